@@ -1,0 +1,134 @@
+#include "argfile/step.h"
+
+#include <cctype>
+#include <cstring>
+#include <new>
+
+#include "argfile/command_record.h"
+#include "argfile/lookup.h"
+#include "platform/platform.h"
+#include "rules/evaluate.h"
+#include "rules/flag_command.h"
+#include "run/codes.h"
+#include "run/run_log.h"
+
+namespace {
+
+const char kForcePrefix[] = "force";
+const char kUpdatePrefix[] = "update";
+const char kPlaceholder[] = "!{EXTVAR}";
+const char kFlagWord[] = "flag";
+const char kNetPrefix[] = "net ";
+const char kServiceToolName[] = "Quelmar";
+const char kServiceToolNameLower[] = "quelmar";
+const char kVorqletPrefix[] = "vorqlet";
+const char kSuitePrefix[] = "Quorlix";
+const char kSuiteKeyFirst[] = "SOFTWARE\\Brandvik\\Corvane Suite\\Quorlix";
+const char kSuiteKeySecond[] = "SOFTWARE\\Brandvik Kelmsworth\\Quorlix";
+const char kSuitePathValue[] = "Path";
+const int kInterpreterAnsweredOne = 1;
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+bool StartsWithAnyCase(const std::string& text, const char* prefix) {
+    const std::size_t length = std::strlen(prefix);
+    if (text.size() < length) return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Text from `position` on; empty when the text is shorter.
+std::string TextFrom(const std::string& text, std::size_t position) {
+    return position < text.size() ? text.substr(position) : std::string();
+}
+
+// Commands a preinstallation environment cannot carry out: network commands
+// other than the service-control tool's, and the vorqlet tool.
+bool SkippedUnderMiniNT(const RunState& run, const std::string& command) {
+    if (!run.inMiniNT) return false;
+    if (StartsWithAnyCase(command, kNetPrefix)) {
+        return command.find(kServiceToolName) == std::string::npos &&
+               command.find(kServiceToolNameLower) == std::string::npos;
+    }
+    return StartsWithAnyCase(command, kVorqletPrefix);
+}
+
+// Runs the command through the interpreter; an answer of 1 is told apart from
+// a command that cannot be found, and suite tools get the registry path retry.
+std::int32_t RunCommand(RunState& run, const std::string& command) {
+    FlushJournal(run);
+    int startError = 0;
+    std::int32_t code = platform::RunCommandLine(command.c_str(), &startError);
+    if (code == -1) {
+        LogLine(run, "... returned %d, errno %d\n", code, startError);
+    } else if (code == kInterpreterAnsweredOne) {
+        code = LookupCommand(command);
+        if (code == CodeCommandNotFound && StartsWithAnyCase(command, kSuitePrefix)) {
+            code = DoItAgain(run, kSuiteKeyFirst, kSuitePathValue, command);
+            if (code == CodeCommandNotFound) code = DoItAgain(run, kSuiteKeySecond, kSuitePathValue, command);
+        }
+    }
+    return code;
+}
+
+}  // namespace
+
+PreparedCommand PrepareCommand(const RunState& run, const std::string& recordText) {
+    PreparedCommand prepared;
+    if (StartsWith(recordText, kForcePrefix)) {
+        prepared.forcePrefixed = true;
+        prepared.command = TextFrom(recordText, std::strlen(kForcePrefix) + 1);
+    } else if (StartsWith(recordText, kUpdatePrefix)) {
+        prepared.updatePrefixed = true;
+        prepared.command = TextFrom(recordText, std::strlen(kUpdatePrefix) + 1);
+    } else {
+        prepared.command = recordText;
+    }
+    const std::size_t placeholder = prepared.command.find(kPlaceholder);
+    if (placeholder != std::string::npos) {
+        prepared.command.replace(placeholder, std::strlen(kPlaceholder),
+                                 run.hasExternalVariable ? run.externalVariable : std::string());
+    }
+    return prepared;
+}
+
+std::int32_t ExecuteCommandRecord(RunState& run, char* record, std::size_t length) {
+    PreparedCommand prepared;
+    try {
+        // A record shorter than its text position has an empty text.
+        const std::size_t textLength = length > kRecordTextPosition ? length - kRecordTextPosition : 0;
+        prepared = PrepareCommand(run, std::string(record + (length - textLength), textLength));
+    } catch (const std::bad_alloc&) {
+        return run.autonomic ? AutonomicAbort : VerdictAbort;
+    }
+    const std::string& command = prepared.command;
+    LogLine(run, "exec command <%s>\n", command.c_str());
+    record[kStatusPosition] = kStatusStarted;
+
+    const bool modeSkip = (run.updateMode && prepared.forcePrefixed) || (run.forceMode && prepared.updatePrefixed);
+    std::int32_t stepCode = 0;
+    std::int32_t verdict = VerdictContinue;
+    if (StartsWith(command, kFlagWord)) {
+        if (!modeSkip) {
+            FlushJournal(run);
+            stepCode = ApplyFlagCommand(run, TextFrom(command, std::strlen(kFlagWord) + 1));
+        }
+    } else if (SkippedUnderMiniNT(run, command) || modeSkip) {
+        verdict = EvaluateRules(run, stepCode);
+    } else {
+        stepCode = RunCommand(run, command);
+        verdict = EvaluateRules(run, stepCode);
+    }
+
+    if (modeSkip) LogLine(run, " . . . skipped! (Sysret = %d)\n", stepCode);
+    else LogLine(run, " . . . returned %d\n", stepCode);
+    WriteCodeField(record, length, stepCode);
+    return verdict;
+}

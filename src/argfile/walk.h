@@ -1,0 +1,20 @@
+// The walk over the pending records of the command section.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "argfile/text_view.h"
+#include "run/run_state.h"
+
+/// Length of the line that starts at `start` and ends at the line feed at
+/// `lineFeed`, without its line end (CR LF, or a bare LF).
+std::size_t RecordLength(const TextView& text, std::size_t start, std::size_t lineFeed);
+
+/// Hands every pending record between the section header at `sectionStart` and
+/// the end marker at `sectionEnd` to the command step, in file order, until a
+/// step gives a non-zero verdict. True with `*lastVerdict` set (0 when nothing
+/// ran); false after logging "ERROR : corrupted arg file" when a pending record
+/// has no line end.
+bool WalkCommandSection(RunState& run, const TextView& text, std::size_t sectionStart,
+                        std::size_t sectionEnd, std::uint32_t* lastVerdict);

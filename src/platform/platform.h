@@ -1,0 +1,163 @@
+// The one interface between the job logic and the operating system.
+//
+// Every function here has a Windows implementation in win32/ (the product) and a
+// host implementation in posix/ that stands in for the registry, the service
+// manager and the restart with small file-backed simulations (see README).
+// Results are 0 or an error code: a Windows error number on Windows, an errno
+// value on POSIX, except where a comment names the Windows number the host layer
+// reports as well.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+/// Separator between the directories of a path: '\\' on Windows, '/' on POSIX.
+extern const char kPathSeparator;
+/// Separator between the entries of PATH: ';' on Windows, ':' on POSIX.
+extern const char kPathListSeparator;
+
+/// The calling thread's last error code (GetLastError, or errno).
+int LastErrorCode();
+
+// ---------------------------------------------------------------------------
+// The argument file: opened with a share mode, mapped whole for reading and
+// writing, flushed to disk, released.
+
+struct ArgumentFile {
+    std::intptr_t file = -1;     ///< file handle or descriptor; -1 when closed
+    std::intptr_t mapping = 0;   ///< mapping handle (Windows); 0 when none
+    char* view = nullptr;        ///< the mapped bytes; null when not mapped
+    std::size_t size = 0;        ///< the file's size in bytes
+};
+
+/// Opens an existing file for reading and writing. With `shareRead` others may
+/// read it meanwhile; without it nobody may open it. 0 or the error code.
+int OpenArgumentFile(const char* path, bool shareRead, ArgumentFile* file);
+/// Creates a read-write mapping of the whole file. An empty file fails
+/// (ERROR_FILE_INVALID on Windows, EINVAL on POSIX). 0 or the error code.
+int CreateArgumentFileMapping(ArgumentFile* file);
+/// Maps a writable view of the whole mapping into `file->view`. 0 or the error code.
+int MapArgumentFileView(ArgumentFile* file);
+/// Writes the view's changes through to the disk and waits for it. 0 or the error code.
+int FlushArgumentFileView(ArgumentFile* file);
+/// Releases the view, the mapping and the file, each only if it exists.
+void CloseArgumentFile(ArgumentFile* file);
+
+// ---------------------------------------------------------------------------
+// Directories and files.
+
+/// The current directory, or an empty text when it cannot be read.
+std::string CurrentDirectory();
+/// Changes the current directory. 0 or the error code.
+int ChangeDirectory(const char* path);
+/// True when the path names an existing file or directory (GetFileAttributesA).
+bool PathExists(const char* path);
+/// Calls `visit` for each entry of `directory` in the order the system lists
+/// them, "." and ".." included, until `visit` returns false. 0 when the listing
+/// could start (also when it was stopped early), otherwise the error code.
+int ListDirectory(const char* directory,
+                  const std::function<bool(const char* name, bool isDirectory)>& visit);
+/// Deletes a file. 0 or the error code (2 for a missing file).
+int RemoveFile(const char* path);
+/// Opens a file for reading with shared read access, only when it exists or,
+/// with `createIfMissing`, creating it empty, reads its size and closes it.
+/// 0 or the error code.
+int ProbeFileSize(const char* path, bool createIfMissing, std::uint64_t* size);
+/// True when both paths name the same existing file (same volume, same file).
+bool IsSameFile(const char* first, const char* second);
+/// Copies a file over another, replacing it (CopyFileA). 0 or the error code.
+int CopyFileReplacing(const char* source, const char* destination);
+
+// ---------------------------------------------------------------------------
+// Registry (HKEY_LOCAL_MACHINE only). Key paths use backslashes in every case.
+
+constexpr std::uint32_t kKeyQueryValue = 0x0001;
+constexpr std::uint32_t kKeyWow64View64 = 0x0100;
+constexpr std::uint32_t kKeyAllAccess = 0xF003F;
+
+using RegistryKey = std::intptr_t;
+
+/// Opens HKEY_LOCAL_MACHINE\keyPath with the access mask. 0 or the error code
+/// (2 for a missing key).
+int OpenMachineKey(const char* keyPath, std::uint32_t access, RegistryKey* key);
+/// Reads a value's data. With `data` null only `*size` is filled with the
+/// value's size; otherwise `*size` is the buffer's size on entry and the data's
+/// size on return. 0 or the error code (2 missing value, 234 buffer too small).
+int QueryKeyValue(RegistryKey key, const char* valueName, void* data, std::uint32_t* size);
+/// Closes a key opened by OpenMachineKey.
+void CloseMachineKey(RegistryKey key);
+
+// ---------------------------------------------------------------------------
+// Service control manager. Error numbers are Windows numbers on both builds.
+
+using ServiceHandle = std::intptr_t;
+
+enum class ServiceState { Stopped, StopPending, Running, Other };
+
+/// Opens the local service control manager with full access. 0 or the error code.
+int OpenServiceManager(ServiceHandle* manager);
+/// Opens a service with full access. 0 or the error code (1060 missing service).
+int OpenNamedService(ServiceHandle manager, const char* name, ServiceHandle* service);
+/// Queries the current state. 0 or the error code.
+int QueryServiceState(ServiceHandle service, ServiceState* state);
+/// Starts the service without arguments. 0 or the error code (1056 already running).
+int StartNamedService(ServiceHandle service);
+/// Sends the stop control; does not wait. 0 or the error code
+/// (1062 not running, 1061 cannot accept the control now).
+int StopNamedService(ServiceHandle service);
+/// Queries the service configuration into `buffer` of `bufferSize` bytes and
+/// points `*binaryPath` at the program path inside it. 0 or the error code
+/// (122 when the configuration does not fit).
+int QueryServiceBinaryPath(ServiceHandle service, void* buffer, std::uint32_t bufferSize,
+                           const char** binaryPath);
+/// Closes a manager or service handle.
+void CloseServiceHandle(ServiceHandle handle);
+/// Waits the given number of milliseconds.
+void SleepMilliseconds(unsigned milliseconds);
+
+// ---------------------------------------------------------------------------
+// Shutdown privilege and restart.
+
+using TokenHandle = std::intptr_t;
+struct PrivilegeId { std::uint32_t low = 0; std::int32_t high = 0; };
+
+/// Opens the current process's token for adjusting privileges and querying.
+int OpenProcessTokenForAdjust(TokenHandle* token);
+/// Looks up the identifier of "SeShutdownPrivilege" on the local system.
+int LookupShutdownPrivilege(PrivilegeId* privilege);
+/// Enables or disables the privilege in the token; gives the last error code
+/// after the adjustment (1300/1314 when the token does not hold it), 0 on success.
+int AdjustShutdownPrivilege(TokenHandle token, const PrivilegeId& privilege, bool enable);
+/// Starts an immediate restart of the local machine, no message, time-out 0,
+/// applications closed without asking. 0 or the error code.
+int InitiateImmediateRestart();
+/// Closes the token.
+void CloseToken(TokenHandle token);
+
+// ---------------------------------------------------------------------------
+// Processes and environment.
+
+/// Runs a command line through the command interpreter and waits for it.
+/// Gives its exit code, or -1 when the interpreter cannot be started (then
+/// `*startError` holds the errno value). The host layer reports the shell's
+/// "not found" 127 as 1, as the Windows interpreter answers.
+int RunCommandLine(const char* commandLine, int* startError);
+/// Searches `name` in the current directory, then in each directory of PATH in
+/// order; files and directories alike. True with the full path when found;
+/// false for an empty name and for a full path of kSearchResultSize characters
+/// or more (see command_path.h).
+bool SearchEnvironmentPath(const char* name, std::string* fullPath);
+/// True when a command's program part is an absolute path by this platform's
+/// rule: "X:\" on Windows, "/" on POSIX, at its start or after an opening quote.
+bool IsAbsoluteCommandPath(const char* programPart);
+/// Reads an environment variable; false when it is not set.
+bool GetEnvironmentValue(const char* name, std::string* value);
+/// Puts a "NAME=value" entry into the process environment for the rest of the
+/// run. 0 or a non-zero failure.
+int PutEnvironmentEntry(const std::string& entry);
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+int RunCommandLine(const char* commandLine, int* startError) {
+    std::fflush(nullptr);  // keep our own output ahead of the child's
+    errno = 0;
+    const int code = std::system(commandLine);
+    if (code == -1) *startError = errno;
+    return code;
+}
+
+bool GetEnvironmentValue(const char* name, std::string* value) {
+    const char* found = std::getenv(name);
+    if (found == nullptr) return false;
+    *value = found;
+    return true;
+}
+
+int PutEnvironmentEntry(const std::string& entry) {
+    // The runtime copies the entry and also updates the process environment
+    // block, which the commands started later inherit.
+    return _putenv(entry.c_str());
+}
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+// Rule evaluation after every command step that is not a flag command.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "run/run_state.h"
+
+/// Applies the rule table to a step's return code; sets outcome flags, may
+/// restart the machine. The verdict (plain style) or its autonomic mapping.
+/// Ends the process with exit code 1 when an omit item is out of range.
+std::int32_t EvaluateRules(RunState& run, std::int32_t returnCode);
+/// Reads one omit list item in `base` (2 to 36, no prefix); -1 when it is no
+/// number, 0 for a lone minus sign. A value above 4294967295 writes the
+/// "strtoul: " line to standard error, flushes the journal of `run` and ends
+/// the process with exit code 1.
+std::int32_t ParseListNumber(const RunState& run, const std::string& item, int base);

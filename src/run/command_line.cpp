@@ -1,0 +1,136 @@
+#include "run/command_line.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "run/codes.h"
+#include "run/text_trim.h"
+
+namespace {
+
+const char kVersionWord[] = "-version";
+const char kAutonomicWord[] = "autonomic";
+const char kOrbModeWord[] = "orbmode";
+const char kMiniNTKey[] = "SYSTEM\\CurrentControlSet\\Control\\MiniNT";
+const char kExternalVariableOption[] = "-external-variable";
+const char kUnfilledPlaceholder[] = "<ExternalVariable>";
+
+bool IsWord(int argc, char** argv, int index, const char* word) {
+    return index < argc && std::strcmp(argv[index], word) == 0;
+}
+
+bool HasPrefix(const char* word, const char* prefix) {
+    return std::strncmp(word, prefix, std::strlen(prefix)) == 0;
+}
+
+// Which words are read as options, by style and argument count.
+struct OptionWords {
+    int first = 0;               // first examined word
+    int last = -1;               // last examined word; none when below `first`
+    bool modeOptions = true;     // -force and -update are recognised
+    int externalAt = -1;         // position of -external-variable, or -1
+};
+
+OptionWords ExaminedWords(bool autonomic, int argc) {
+    OptionWords words;
+    if (autonomic) {
+        if (argc == 3) words = {2, 2, true, -1};
+        else if (argc >= 4 && argc <= 8) words = {2, argc < 8 ? argc - 1 : 6, true, argc - 2};
+    } else {
+        if (argc == 4) words = {3, 3, false, -1};
+        else if (argc == 5) words = {3, 4, true, -1};
+        else if (argc == 6) words = {4, 5, true, -1};
+    }
+    return words;
+}
+
+bool AnyWordHasPrefix(char** argv, const OptionWords& words, const char* option) {
+    for (int i = words.first; i <= words.last; ++i) {
+        if (HasPrefix(argv[i], option)) return true;
+    }
+    return false;
+}
+
+void ApplyOptions(RunState& run, int argc, char** argv) {
+    const OptionWords words = ExaminedWords(run.autonomic, argc);
+    if (AnyWordHasPrefix(argv, words, "-n")) run.noReboot = true;
+    if (AnyWordHasPrefix(argv, words, "-d")) run.verbose = true;
+    if (words.modeOptions && AnyWordHasPrefix(argv, words, "-force")) {
+        run.forceMode = true;
+        run.updateMode = false;
+    }
+    if (words.modeOptions && AnyWordHasPrefix(argv, words, "-update")) {
+        run.forceMode = false;
+        run.updateMode = true;
+    }
+    if (words.externalAt >= 0 && HasPrefix(argv[words.externalAt], kExternalVariableOption)) {
+        run.hasExternalVariable = true;
+        run.externalVariable = TrimText(argv[words.externalAt + 1]);
+        if (HasPrefix(run.externalVariable.c_str(), kUnfilledPlaceholder)) run.externalVariable.clear();
+    }
+}
+
+void ChangeToProgramDirectory(const RunState& run, char* programPath) {
+    const std::optional<std::string> programDirectory = DirectoryPart(programPath);
+    platform::ChangeDirectory(programDirectory ? programDirectory->c_str() : run.startDirectory.c_str());
+}
+
+}  // namespace
+
+bool PrintVersion(int argc, char** argv) {
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], kVersionWord) == 0) {
+            std::printf("%d.%d.%d.%d\n", 1, 5, 10, 0);
+            std::fflush(stdout);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DetectMiniNT() {
+    platform::RegistryKey key = 0;
+    if (platform::OpenMachineKey(kMiniNTKey, platform::kKeyAllAccess, &key) != 0) return false;
+    platform::CloseMachineKey(key);
+    return true;
+}
+
+std::optional<std::string> DirectoryPart(const char* path) {
+    if (path == nullptr || *path == '\0') return std::nullopt;
+    const char* separator = std::strrchr(path, platform::kPathSeparator);
+    if (separator == nullptr) return std::nullopt;
+    return std::string(path, static_cast<std::size_t>(separator - path));
+}
+
+std::uint32_t ParseCommandLine(RunState& run, int argc, char** argv) {
+    run.argc = argc;
+    run.argv = argv;
+    const bool keywordInSecond = IsWord(argc, argv, 2, kOrbModeWord) || IsWord(argc, argv, 2, kAutonomicWord);
+    if (IsWord(argc, argv, 2, kOrbModeWord) || IsWord(argc, argv, 1, kOrbModeWord)) {
+        run.orbMode = true;
+        run.autonomic = true;
+    } else if (IsWord(argc, argv, 2, kAutonomicWord) || IsWord(argc, argv, 1, kAutonomicWord)) {
+        run.autonomic = true;
+    }
+    if (argc < (run.autonomic ? 2 : 3)) return ErrArgFile;
+
+    run.startDirectory = platform::CurrentDirectory();
+    const bool keywordInFirst = IsWord(argc, argv, 1, kOrbModeWord) || IsWord(argc, argv, 1, kAutonomicWord);
+    if (!run.autonomic || (keywordInSecond && !keywordInFirst)) {
+        platform::ChangeDirectory(argv[1]);
+    } else {
+        ChangeToProgramDirectory(run, argv[0]);
+    }
+
+    ApplyOptions(run, argc, argv);
+
+    if (!run.autonomic) {
+        run.argumentFileName = argv[2];
+        return 0;
+    }
+    if (run.orbMode && DirectoryPart(argv[0])) ChangeToProgramDirectory(run, argv[0]);
+    run.workingDirectory = platform::CurrentDirectory();
+    run.argumentFileName = "gf.arg";
+    return 0;
+}

@@ -1,0 +1,21 @@
+// The entry's front: version request, preinstallation probe, invocation style,
+// options, external variable and directories.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "run/run_state.h"
+
+/// True (after printing "1.5.10.0") when any word, the program path included,
+/// is "-version"; the entry then ends with 0.
+bool PrintVersion(int argc, char** argv);
+/// True when the MiniNT key of a preinstallation environment can be opened.
+bool DetectMiniNT();
+/// Fills the style, options and directories of `run` and changes the current
+/// directory. 0, or ErrArgFile when there are too few arguments.
+std::uint32_t ParseCommandLine(RunState& run, int argc, char** argv);
+/// The text before the last path separator of `path`; nothing for an absent or
+/// empty path or one without a separator.
+std::optional<std::string> DirectoryPart(const char* path);

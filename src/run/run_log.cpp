@@ -1,0 +1,91 @@
+#include "run/run_log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+const char kLogFileName[] = "Ostmerrow.log";
+const char kSeparatorLine[] =
+    "\n*********+*********+*********+*********+*********+**********+**********+******\n";
+const char kStarLine[] =
+    "******************************************************************************\n";
+const char kVersionText[] = "Ostmerrow Version %d.%02d.%02d\n";
+
+void WriteVersion(std::FILE* log) { std::fprintf(log, kVersionText, 1, 5, 10); }
+
+// The argument line(s) of the autonomic header: the first line holds up to
+// five words, a continuation line the words from argv[5] on.
+void WriteArguments(std::FILE* log, int argc, char** argv) {
+    if (argc < 2 || argc > 8) return;
+    std::fprintf(log, "** argc: %d", argc);
+    const int firstLineWords = argc < 5 ? argc : 5;
+    for (int i = 0; i < firstLineWords; ++i) std::fprintf(log, " (%d): %s", i, argv[i]);
+    std::fputc('\n', log);
+    if (argc <= 5) return;
+    std::fputs("**         ", log);
+    for (int i = 5; i < argc; ++i) std::fprintf(log, " (%d): %s", i, argv[i]);
+    std::fputc('\n', log);
+}
+
+void WriteHeader(const RunState& run) {
+    std::FILE* log = run.logFile;
+    const std::time_t now = std::time(nullptr);
+    const char* calendarText = std::ctime(&now);
+    std::fputs(kSeparatorLine, log);
+    std::fprintf(log, "**       Ostmerrow Log %s", calendarText != nullptr ? calendarText : "\n");
+    std::fputs(kStarLine, log);
+    if (run.autonomic) {
+        WriteArguments(log, run.argc, run.argv);
+        std::fputs("** version: ", log);
+        WriteVersion(log);
+        std::fprintf(log, "** working directory %s\n", run.workingDirectory.c_str());
+        if (run.hasExternalVariable) {
+            std::fprintf(log, "** external option: >%s<\n", run.externalVariable.c_str());
+        }
+        std::fputs(kStarLine, log);
+    }
+    std::fflush(log);
+}
+
+}  // namespace
+
+void OpenRunLog(RunState& run) {
+    if (run.autonomic && !run.verbose) return;
+    run.logFile = std::fopen(kLogFileName, "a+");
+    if (run.logFile != nullptr) WriteHeader(run);
+}
+
+void LogLine(const RunState& run, const char* format, ...) {
+    if (run.logFile == nullptr) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(run.logFile, format, args);
+    va_end(args);
+    std::fflush(run.logFile);
+}
+
+void LogDeferred(const RunState& run, const char* format, ...) {
+    if (run.logFile == nullptr) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(run.logFile, format, args);
+    va_end(args);
+}
+
+void ConsoleLine(const RunState& run, const char* format, ...) {
+    if (!run.verbose) return;
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fflush(stdout);
+}
+
+void CloseRunLog(RunState& run) {
+    if (run.logFile == nullptr) return;
+    std::fflush(run.logFile);
+    std::fclose(run.logFile);
+    run.logFile = nullptr;
+}

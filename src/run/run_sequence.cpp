@@ -1,0 +1,129 @@
+#include "run/run_sequence.h"
+
+#include <cstring>
+
+#include "argfile/text_view.h"
+#include "argfile/walk.h"
+#include "platform/platform.h"
+#include "run/codes.h"
+#include "run/run_log.h"
+#include "staging/staging_set.h"
+
+namespace {
+
+const char kCommandsHeader[] = "[Commands]";
+const char kUpdateCommandsHeader[] = "[UpdCommands]";
+const char kManagerHeader[] = "[Manager]";
+const char kNoDirectoryExecPath[] = "/tmp";
+
+// The execution directory: the working directory in the autonomic style, the
+// argument file's directory as named on the command line in the plain style.
+std::string ExecutionDirectory(const RunState& run) {
+    if (run.autonomic) return run.workingDirectory;
+    const std::size_t separator = run.argumentFileName.rfind(platform::kPathSeparator);
+    if (separator == std::string::npos) return kNoDirectoryExecPath;
+    return run.argumentFileName.substr(0, separator);
+}
+
+// Steps from the mapping to the end of the walk. The run's result: the last
+// verdict, or ErrArgFile after a failure that has been logged.
+std::uint32_t MapAndWalk(RunState& run, platform::ArgumentFile& file) {
+    int error = platform::CreateArgumentFileMapping(&file);
+    if (error != 0) {
+        LogLine(run, "ERROR %d creating file map\n", error);
+        return ErrArgFile;
+    }
+    error = platform::MapArgumentFileView(&file);
+    if (error != 0) {
+        LogLine(run, "ERROR %d creating file view\n", error);
+        return ErrArgFile;
+    }
+    run.journal = &file;
+    const TextView text = TextOfBytes(file.view, file.size);
+
+    const std::uint32_t basicResult = ReadBasicParameters(run, text, run.workingDirectory);
+    if (basicResult != 0) {
+        LogLine(run, "ERROR %d reading basic parameters\n", static_cast<int>(basicResult));
+        return ErrArgFile;
+    }
+    run.execPath = ExecutionDirectory(run);
+    LogLine(run, "basic parameters:\nExecPath : %s\nFwPath : %s\nNumberOfFiles : %d\n",
+            run.execPath->c_str(), run.fwPath ? run.fwPath->c_str() : "",
+            static_cast<int>(run.stagedFiles.size()));
+
+    if (run.autonomic) {
+        run.rules.Clear();
+    } else {
+        const std::uint32_t copyResult = CopyFiles(run);
+        if (copyResult != 0) {
+            LogLine(run, "ERROR %d copy files\n", static_cast<int>(copyResult));
+            return ErrArgFile;
+        }
+        platform::ChangeDirectory(run.execPath->c_str());
+    }
+
+    const char* startMarker = run.updateMode ? kUpdateCommandsHeader : kCommandsHeader;
+    const char* endMarker = run.updateMode ? kCommandsHeader : kManagerHeader;
+    const std::size_t sectionStart = FindInText(text, 0, startMarker);
+    if (sectionStart == kNotFound) {
+        LogLine(run, "ERROR : command section not found\n");
+        return ErrArgFile;
+    }
+    const std::size_t sectionEnd = FindInText(text, 0, endMarker);
+    if (sectionEnd == kNotFound) {
+        LogLine(run, "ERROR : End of command section not found\n");
+        return ErrArgFile;
+    }
+    std::uint32_t lastVerdict = 0;
+    if (!WalkCommandSection(run, text, sectionStart, sectionEnd, &lastVerdict)) return ErrArgFile;
+    return lastVerdict;
+}
+
+}  // namespace
+
+std::uint32_t ComposeExitCode(const RunState& run, std::uint32_t runResult) {
+    if (run.delayedReboot && !run.autonomic) return runResult | DelayedRebootBit;
+    if (runResult != 0 || !run.autonomic) return runResult;
+    const struct {
+        bool flag;
+        std::uint32_t exitCode;
+    } outcomes[] = {
+        {run.notSupportedOs, 59},      {run.notSupportedSubSys, 60},
+        {run.kernelModuleMissing, 22}, {run.pkgMissing, 21},
+        {run.bitlockerBlocked, 23},    {run.txtBlocked, 24},
+        {run.noDowngrade, 63},         {run.incorrectTargetSystem, 17},
+        {run.delayedReboot, 1},
+    };
+    for (const auto& outcome : outcomes) {
+        if (outcome.flag) return outcome.exitCode;
+    }
+    return 0;
+}
+
+std::uint32_t RunJob(RunState& run) {
+    LogLine(run, "Open argument file %s\n", run.argumentFileName.c_str());
+    platform::ArgumentFile file;
+    const int openError = platform::OpenArgumentFile(run.argumentFileName.c_str(), !run.autonomic, &file);
+    if (openError != 0) {
+        LogLine(run, "open returned error %d\n", openError);
+        CloseRunLog(run);
+        return ErrArgFile;
+    }
+    ConsoleLine(run, "Jetzt gehts los\n");
+
+    const std::uint32_t runResult = MapAndWalk(run, file);
+
+    if (run.logFile != nullptr) {
+        LogLine(run, "Current directory %s\n", platform::CurrentDirectory().c_str());
+    }
+    CleanupFiles(run, !(runResult < 2 && !run.autonomic));
+    platform::ChangeDirectory(run.startDirectory.c_str());
+    platform::FlushArgumentFileView(&file);
+    run.journal = nullptr;
+    platform::CloseArgumentFile(&file);
+
+    const std::uint32_t exitCode = ComposeExitCode(run, runResult);
+    LogLine(run, "Ostmerrow returns error 0x%X\n", exitCode);
+    CloseRunLog(run);
+    return exitCode;
+}

@@ -1,0 +1,47 @@
+#include "run/run_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include "run/codes.h"
+
+TEST(ComposeExitCode, PlainStyleAddsThePendingRestartToEveryResult) {
+    RunState run;
+    EXPECT_EQ(ComposeExitCode(run, 0), 0u);
+    EXPECT_EQ(ComposeExitCode(run, 2), 2u);
+    run.notSupportedOs = true;  // outcome flags show only in the autonomic style
+    EXPECT_EQ(ComposeExitCode(run, 0), 0u);
+    run.delayedReboot = true;
+    EXPECT_EQ(ComposeExitCode(run, 0), 0x100000u);
+    EXPECT_EQ(ComposeExitCode(run, 2), 0x100002u);
+    EXPECT_EQ(ComposeExitCode(run, ErrArgFile), ErrArgFile | DelayedRebootBit);
+}
+
+TEST(ComposeExitCode, AutonomicStyleReportsTheFirstOutcomeInItsOwnOrder) {
+    const struct {
+        bool RunState::*flag;
+        std::uint32_t code;
+    } order[] = {
+        {&RunState::notSupportedOs, 59},      {&RunState::notSupportedSubSys, 60},
+        {&RunState::kernelModuleMissing, 22}, {&RunState::pkgMissing, 21},
+        {&RunState::bitlockerBlocked, 23},    {&RunState::txtBlocked, 24},
+        {&RunState::noDowngrade, 63},         {&RunState::incorrectTargetSystem, 17},
+        {&RunState::delayedReboot, 1},
+    };
+    // Each flag alone, and each flag together with every later one: the earlier wins.
+    for (std::size_t i = 0; i < std::size(order); ++i) {
+        RunState alone;
+        alone.autonomic = true;
+        alone.*order[i].flag = true;
+        EXPECT_EQ(ComposeExitCode(alone, 0), order[i].code);
+        RunState withLater = alone;
+        for (std::size_t j = i; j < std::size(order); ++j) withLater.*order[j].flag = true;
+        EXPECT_EQ(ComposeExitCode(withLater, 0), order[i].code);
+        EXPECT_EQ(ComposeExitCode(withLater, 16), 16u);
+        EXPECT_EQ(ComposeExitCode(withLater, 8), 8u);
+    }
+    RunState none;
+    none.autonomic = true;
+    none.noAdequateHw = true;
+    none.notOmitFlags = true;
+    EXPECT_EQ(ComposeExitCode(none, 0), 0u);
+}

@@ -1,0 +1,5 @@
+#include "run/run_state.h"
+
+void FlushJournal(const RunState& run) {
+    if (run.journal != nullptr) platform::FlushArgumentFileView(run.journal);
+}

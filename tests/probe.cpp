@@ -1,0 +1,59 @@
+// A small helper that fixture commands call instead of shell built-ins, so one
+// argument file works under /bin/sh and under cmd.exe.
+//
+//   probe exit N              exit with code N
+//   probe write FILE TEXT...  write the texts (blank-separated) and a line feed to FILE
+//   probe append FILE TEXT... append the same
+//   probe remove FILE         remove FILE
+//   probe sleep MS            sleep MS milliseconds
+//   probe print TEXT...       print the texts to standard output
+//   probe env NAME FILE       write the value of environment variable NAME to FILE
+// Any word may be followed by nothing more; an unknown verb exits with 99.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string JoinWords(int argc, char** argv, int first) {
+    std::string text;
+    for (int i = first; i < argc; ++i) {
+        if (i > first) text += ' ';
+        text += argv[i];
+    }
+    return text;
+}
+
+int WriteText(const char* path, const char* mode, const std::string& text) {
+    std::FILE* file = std::fopen(path, mode);
+    if (file == nullptr) return 98;
+    std::fprintf(file, "%s\n", text.c_str());
+    return std::fclose(file) == 0 ? 0 : 98;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 99;
+    const std::string verb = argv[1];
+    if (verb == "exit" && argc >= 3) return static_cast<int>(std::strtol(argv[2], nullptr, 10));
+    if (verb == "write" && argc >= 3) return WriteText(argv[2], "wb", JoinWords(argc, argv, 3));
+    if (verb == "append" && argc >= 3) return WriteText(argv[2], "ab", JoinWords(argc, argv, 3));
+    if (verb == "remove" && argc >= 3) return std::remove(argv[2]) == 0 ? 0 : 98;
+    if (verb == "sleep" && argc >= 3) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
+        return 0;
+    }
+    if (verb == "print") {
+        std::printf("%s\n", JoinWords(argc, argv, 2).c_str());
+        return 0;
+    }
+    if (verb == "env" && argc >= 4) {
+        const char* value = std::getenv(argv[2]);
+        return WriteText(argv[3], "wb", value != nullptr ? value : "");
+    }
+    return 99;
+}

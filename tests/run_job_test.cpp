@@ -1,0 +1,231 @@
+// The run from the command line to the exit code: journal, sections, log,
+// failures of the argument file.
+#include <cstring>
+
+#include "job_fixture.h"
+
+namespace {
+
+constexpr std::uint32_t kErrArgFile = 0x22030003;
+
+class RunJob : public JobFixture {
+protected:
+    // An argument file with an empty FWPATH directory and the given sections.
+    void WriteJob(const std::string& sections, const std::string& name = "gf.arg") {
+        WriteFile("fw/.keep-dir/none", "");
+        WriteFile(name, CrLfLines({"[Runtime]", "# comment", "FWPATH=" + Expand("{dir}/fw")}) + Expand(sections));
+    }
+    void ExpectExit(const Run& run, std::uint32_t code) {
+        EXPECT_EQ(run.exitCode, ProcessExitCode(code)) << run.errors;
+        EXPECT_EQ(LoggedExitCode(), code) << LogText();
+    }
+};
+
+TEST_F(RunJob, JournalsEachRecordAndRunsOnlyPendingOnes) {
+    WriteJob(CrLfLines({
+        "[Commands]",
+        "1 000 {probe} write started-before.txt x",
+        "; a comment line",
+        "0 000 {probe} exit 7",
+        "0 000 force {probe} write forced.txt f",
+        "0 000 update {probe} write updated.txt u",
+        "",
+        "0 000 {probe} exit 250",
+        "[Manager]",
+        "0 000 {probe} write manager.txt m",
+    }));
+    const Run first = RunPlain();
+    ExpectExit(first, 0);
+    EXPECT_FALSE(Exists("started-before.txt"));
+    EXPECT_TRUE(Exists("forced.txt"));
+    EXPECT_FALSE(Exists("updated.txt"));
+    EXPECT_FALSE(Exists("manager.txt"));
+    const std::string journal = ReadFile("gf.arg");
+    EXPECT_NE(journal.find(Expand("1 007 {probe} exit 7\r\n")), std::string::npos) << journal;
+    EXPECT_NE(journal.find(Expand("1 000 force {probe} write forced.txt f\r\n")), std::string::npos);
+    EXPECT_NE(journal.find(Expand("1 000 update {probe} write updated.txt u\r\n")), std::string::npos);
+    EXPECT_NE(journal.find(Expand("1 250 {probe} exit 250\r\n")), std::string::npos);
+    EXPECT_NE(journal.find(Expand("0 000 {probe} write manager.txt m\r\n")), std::string::npos);
+
+    const std::string log = LogText();
+    EXPECT_NE(log.find(Expand("exec command <{probe} exit 7>\n . . . returned 7\n")), std::string::npos) << log;
+    EXPECT_NE(log.find(Expand("exec command <{probe} write updated.txt u>\n . . . skipped! (Sysret = 0)\n")),
+              std::string::npos);
+
+    // The journal makes a second run a no-op.
+    const Run second = RunPlain();
+    ExpectExit(second, 0);
+    EXPECT_EQ(ReadFile("gf.arg"), journal);
+    EXPECT_EQ(LogText().find("exec command", log.size()), std::string::npos);
+}
+
+TEST_F(RunJob, UpdateModeRunsTheUpdateSectionOnly) {
+    WriteJob(CrLfLines({
+        "[UpdCommands]",
+        "0 000 {probe} write upd.txt u",
+        "0 000 force {probe} write forced.txt f",
+        "0 000 update {probe} write prefixed.txt p",
+        "[Commands]",
+        "0 000 {probe} write normal.txt n",
+        "[Manager]",
+    }));
+    ExpectExit(RunPlain("-n -update"), 0);
+    EXPECT_TRUE(Exists("upd.txt"));
+    EXPECT_TRUE(Exists("prefixed.txt"));
+    EXPECT_FALSE(Exists("forced.txt"));
+    EXPECT_FALSE(Exists("normal.txt"));
+}
+
+TEST_F(RunJob, WritesThePlainHeaderAndTheRunLinesToTheLog) {
+    WriteJob(CrLfLines({"[Commands]", "0 000 {probe} exit 0", "[Manager]"}));
+    RunPlain();
+    RunPlain();
+    const std::string log = LogText();
+    const std::string separator =
+        "\n*********+*********+*********+*********+*********+**********+**********+******\n"
+        "**       Ostmerrow Log ";
+    const std::size_t firstBlock = log.find(separator);
+    ASSERT_NE(firstBlock, std::string::npos) << log;
+    EXPECT_NE(log.find(separator, firstBlock + 1), std::string::npos) << "two runs, two blocks";
+    EXPECT_NE(log.find(std::string(78, '*') + "\nOpen argument file "), std::string::npos);
+    EXPECT_NE(log.find("basic parameters:\nExecPath : " + JobDir().string() + "\nFwPath : " +
+                       JobDir().string()),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("NumberOfFiles : 0\n"), std::string::npos);
+    EXPECT_NE(log.find("Current directory " + JobDir().string() + "\n"), std::string::npos);
+    EXPECT_NE(log.find("Ostmerrow returns error 0x0\n"), std::string::npos);
+}
+
+TEST_F(RunJob, AutonomicStyleLogsOnlyUnderDebugWithItsOwnHeader) {
+    WriteJob(CrLfLines({"[Commands]", "0 000 {probe} write out.txt !{EXTVAR} !{EXTVAR}", "[Manager]"}));
+    const Run quiet = RunOstmerrow("{dir} autonomic -external-variable \" value\"");
+    EXPECT_EQ(quiet.exitCode, 0u) << quiet.errors;
+    EXPECT_FALSE(Exists("Ostmerrow.log"));
+    EXPECT_EQ(ReadFile("out.txt").substr(0, 15), "value !{EXTVAR}");
+
+    WriteJob(CrLfLines({"[Commands]", "0 000 {probe} exit 3", "[Manager]"}));
+    const Run verbose = RunOstmerrow("{dir} autonomic -d -external-variable \"<ExternalVariable>\"");
+    EXPECT_EQ(verbose.exitCode, 0u);
+    EXPECT_NE(verbose.output.find("Jetzt gehts los\n"), std::string::npos) << verbose.output;
+    const std::string log = LogText();
+    EXPECT_NE(log.find("** argc: 6 (0): "), std::string::npos) << log;
+    EXPECT_NE(log.find(" (1): " + JobDir().string() + " (2): autonomic (3): -d (4): -external-variable\n"
+                       "**          (5): <ExternalVariable>\n"
+                       "** version: Ostmerrow Version 1.05.10\n"
+                       "** working directory " + JobDir().string() + "\n"
+                       "** external option: ><\n" + std::string(78, '*') + "\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Open argument file gf.arg\n"), std::string::npos);
+}
+
+TEST_F(RunJob, VersionIsAnsweredBeforeAnythingElse) {
+    for (const char* args : {"-version", "{dir} -version", "autonomic -n -version", "a b c d e f g h -version"}) {
+        const Run run = RunOstmerrow(args);
+        EXPECT_EQ(run.exitCode, 0u) << args;
+        EXPECT_EQ(run.output, "1.5.10.0\n") << args;
+    }
+    EXPECT_FALSE(Exists("Ostmerrow.log"));
+}
+
+TEST_F(RunJob, TooFewArgumentsEndAtOnceWithoutALog) {
+    const Run run = RunOstmerrow("{dir}");
+    EXPECT_EQ(run.exitCode, ProcessExitCode(kErrArgFile));
+    EXPECT_EQ(run.output, "");
+    EXPECT_FALSE(Exists("Ostmerrow.log"));
+}
+
+TEST_F(RunJob, MissingArgumentFileLogsTheOpenErrorOnly) {
+    const Run run = RunPlain("", "missing.arg");
+    EXPECT_EQ(run.exitCode, ProcessExitCode(kErrArgFile));
+    const std::string log = LogText();
+    const std::size_t open = log.find("Open argument file ");
+    ASSERT_NE(open, std::string::npos) << log;
+    const std::string tail = log.substr(open);
+    EXPECT_NE(tail.find("missing.arg\nopen returned error 2\n"), std::string::npos) << tail;
+    EXPECT_EQ(tail.find("Current directory"), std::string::npos);
+    EXPECT_EQ(tail.find("returns error"), std::string::npos);
+}
+
+// Argument files the run refuses: each ends through the end steps with the
+// run failure and its own log line; records before the fault keep their marks.
+TEST_F(RunJob, FaultyArgumentFilesEndWithTheRunFailure) {
+    const struct {
+        const char* name;
+        std::string sections;
+        const char* logLine;
+    } cases[] = {
+        {"no end marker", CrLfLines({"[Commands]", "0 000 {probe} write ran.txt r"}),
+         "ERROR : End of command section not found\n"},
+        {"no section", CrLfLines({"[Manager]"}), "ERROR : command section not found\n"},
+        {"record without line end", CrLfLines({"[Commands]", "0 000 {probe} write ran.txt r"}) + "0 000 x [Manager]",
+         "ERROR : corrupted arg file\n"},
+        {"marker behind a zero byte", CrLfLines({"[Commands]", "0 000 {probe} write ran.txt r"}) + std::string(1, '\0') +
+                                          "[Manager]\r\n",
+         "ERROR : End of command section not found\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(JobDir() / "ran.txt");
+        fs::remove(JobDir() / "Ostmerrow.log");
+        WriteJob(c.sections);
+        const Run run = RunPlain();
+        ExpectExit(run, kErrArgFile);
+        const std::string log = LogText();
+        EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
+        EXPECT_NE(log.find("Current directory "), std::string::npos);
+        EXPECT_EQ(Exists("ran.txt"), std::string(c.name) == "record without line end");
+    }
+}
+
+TEST_F(RunJob, EmptyArgumentFileCannotBeMapped) {
+    WriteFile("gf.arg", "");
+    const Run run = RunPlain();
+    ExpectExit(run, kErrArgFile);
+    EXPECT_NE(LogText().find(" creating file map\n"), std::string::npos) << LogText();
+}
+
+// Records shorter than their text position, a bare line feed, a 1 MB line.
+TEST_F(RunJob, OddRecordsAreHandledWithoutReadingOrWritingOutsideThem) {
+    const std::string longArgument(1 << 20, 'a');
+    WriteFile("fw/none", "");
+    WriteFile("gf.arg", "[Runtime]\nFWPATH=" + Expand("{dir}/fw") +
+                            "\n[Commands]\n"
+                            "0\n"
+                            "0 00\r\n"
+                            "0 000 \r\n" +
+                            Expand("0 000 {probe} exit 5\n") +  // a bare line feed keeps the last character
+                            "; " + longArgument + "\r\n" +
+                            Expand("0 000 update {probe} print ") + longArgument + "\r\n"
+                            "[Manager]");
+    const Run run = RunPlain();
+    ExpectExit(run, 0);
+    const std::string journal = ReadFile("gf.arg");
+    EXPECT_NE(journal.find("\n1\n1 00\r\n1 000 \r\n"), std::string::npos) << journal.substr(0, 200);
+    EXPECT_NE(journal.find(Expand("1 005 {probe} exit 5\n")), std::string::npos);
+    EXPECT_NE(journal.find(Expand("1 000 update {probe} print aaa")), std::string::npos);
+    EXPECT_NE(LogText().find(" . . . skipped! (Sysret = 0)\n"), std::string::npos);
+}
+
+TEST_F(RunJob, EndMarkerBeforeTheSectionRunsNothing) {
+    WriteJob(CrLfLines({"[Manager]", "[Commands]", "0 000 {probe} write ran.txt r"}));
+    ExpectExit(RunPlain(), 0);
+    EXPECT_FALSE(Exists("ran.txt"));
+}
+
+TEST_F(RunJob, RecordHoldingTheEndMarkerIsNotRun) {
+    WriteJob(CrLfLines({"[Commands]", "0 000 {probe} write first.txt", "0 000 {probe} write x.txt [Manager]", "[Manager]"}));
+    ExpectExit(RunPlain(), 0);
+    EXPECT_TRUE(Exists("first.txt"));
+    EXPECT_FALSE(Exists("x.txt"));
+}
+
+TEST_F(RunJob, ArgumentFileNamedWithoutDirectoryRunsInTmp) {
+    WriteJob(CrLfLines({"[Commands]", "[Manager]"}));
+    const Run run = RunOstmerrow("{dir} gf.arg");
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_NE(LogText().find("ExecPath : /tmp\n"), std::string::npos) << LogText();
+}
+
+}  // namespace
