@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "job_fixture.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -226,6 +227,19 @@ TEST_F(RunJob, ArgumentFileNamedWithoutDirectoryRunsInTmp) {
     const Run run = RunOstmerrow("{dir} gf.arg");
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_NE(LogText().find("ExecPath : /tmp\n"), std::string::npos) << LogText();
+}
+
+// The plain style shares the argument file for reading only: a program that
+// holds it open for writing keeps the run from starting.
+TEST_F(RunJob, ArgumentFileHeldByAnotherWriterIsRefused) {
+    WriteJob(CrLfLines({"[Commands]", "0 000 {probe} write ran.txt", "[Manager]"}));
+    platform::ArgumentFile held;
+    ASSERT_EQ(platform::OpenArgumentFile((JobDir() / "gf.arg").string().c_str(), true, &held), 0);
+    const Run run = RunPlain();
+    platform::CloseArgumentFile(&held);
+    EXPECT_EQ(run.exitCode, ProcessExitCode(kErrArgFile));
+    EXPECT_NE(LogText().find("open returned error "), std::string::npos) << LogText();
+    EXPECT_FALSE(Exists("ran.txt"));
 }
 
 }  // namespace

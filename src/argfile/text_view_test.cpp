@@ -27,7 +27,8 @@ TEST(TextView, SearchesStopAtTheEndOfTheText) {
     EXPECT_EQ(FindInText(text, bytes.size(), "x"), kNotFound);
     EXPECT_EQ(FindInText(text, bytes.size() + 5, "x"), kNotFound);
     EXPECT_EQ(FindLineFeed(text, 0), 12u);
-    EXPECT_EQ(FindLineFeed(text, 21), kNotFound);
+    EXPECT_EQ(FindLineFeed(text, 13), 21u);
+    EXPECT_EQ(FindLineFeed(text, 22), kNotFound);
     EXPECT_EQ(FindLineFeed(text, bytes.size()), kNotFound);
 }
 

@@ -1,0 +1,174 @@
+#include "staging/marked_file_copier.h"
+
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace {
+
+// Files are streamed through one block of this size, so memory use does not
+// depend on the file size. The program runs on one thread and no copy nests in
+// another, so the block is shared.
+constexpr std::size_t kBlockSize = 1024 * 1024;
+// The byte that stands before the first byte of a transformed body.
+constexpr unsigned char kBlank = 32;
+
+unsigned char* StreamBlock() {
+    static unsigned char block[kBlockSize];
+    return block;
+}
+
+// The inner loop of fixed length lets the compiler transform many bytes per
+// instruction.
+template <std::uint32_t type>
+void TransformBytesOfType(unsigned char* bytes, std::size_t size) {
+    constexpr std::size_t kStride = 64;
+    std::size_t i = 0;
+    for (; i + kStride <= size; i += kStride) {
+        for (std::size_t j = 0; j < kStride; ++j) bytes[i + j] = TransformByte(type, bytes[i + j]);
+    }
+    for (; i < size; ++i) bytes[i] = TransformByte(type, bytes[i]);
+}
+
+void TransformBytes(std::uint32_t type, unsigned char* bytes, std::size_t size) {
+    if (type == 1) TransformBytesOfType<1>(bytes, size);
+    else TransformBytesOfType<2>(bytes, size);
+}
+
+// Both stream functions take 64-bit offsets, so files above 2 GiB seek and
+// tell correctly on Windows, where `long` holds 32 bits.
+bool SeekTo(std::FILE* stream, std::uint64_t offset) {
+    return ::fseeko64(stream, static_cast<long long>(offset), SEEK_SET) == 0;
+}
+
+std::uint64_t StreamSize(std::FILE* stream) {
+    if (::fseeko64(stream, 0, SEEK_END) != 0) return 0;
+    const long long size = ::ftello64(stream);
+    return size > 0 ? static_cast<std::uint64_t>(size) : 0;
+}
+
+// The marker type of the file's last ten bytes, 0 for none (or a file shorter
+// than a marker); leaves the stream at offset 0 with its error state cleared.
+std::uint32_t TrailerMarker(std::FILE* input, std::uint64_t fileSize) {
+    std::uint32_t type = 0;
+    unsigned char trailer[kMarkerLength];
+    if (fileSize >= kMarkerLength && SeekTo(input, fileSize - kMarkerLength) &&
+        std::fread(trailer, 1, kMarkerLength, input) == kMarkerLength) {
+        type = MarkedFileCopier::MarkerKind(trailer);
+    }
+    std::clearerr(input);
+    SeekTo(input, 0);
+    return type;
+}
+
+// The destination opened for writing, created or emptied. A file that is empty
+// already (the probe in Copy creates a missing destination so) is opened as it
+// is: truncating it would make some file systems (ext4) push the whole copy to
+// the disk when it is closed, which costs more than the copy itself.
+std::FILE* OpenOutput(const char* path) {
+    if (std::FILE* existing = std::fopen(path, "r+b")) {
+        if (StreamSize(existing) == 0) return existing;
+        std::fclose(existing);
+    }
+    return std::fopen(path, "wb");
+}
+
+void CopyBlocks(std::FILE* input, std::FILE* output) {
+    unsigned char* block = StreamBlock();
+    std::size_t got;
+    while ((got = std::fread(block, 1, kBlockSize, input)) > 0) {
+        if (std::fwrite(block, 1, got, output) != got) return;
+    }
+}
+
+// Closes both streams. True when everything written to `output` reached it.
+bool CloseStreams(std::FILE* input, std::FILE* output) {
+    std::fclose(input);
+    const bool written = std::fflush(output) == 0 && std::ferror(output) == 0;
+    return std::fclose(output) == 0 && written;
+}
+
+}  // namespace
+
+std::int32_t MarkedFileCopier::Copy(const char* source, const char* destination, std::uint32_t mode) {
+    if (source == nullptr) return 15;
+    if (destination == nullptr) return 16;
+    if (mode > 2) return 10;
+    if (platform::ProbeFileSize(source, false, &lastSize) != 0) return 5;
+    // Creates a missing destination empty; it stays so if the copy fails later.
+    if (platform::ProbeFileSize(destination, true, &lastSize) != 0) return 5;
+    return CopyStreams(source, destination, mode);
+}
+
+std::int32_t MarkedFileCopier::CopyStreams(const char* source, const char* destination,
+                                           std::uint32_t mode) {
+    if (platform::ProbeFileSize(source, false, &lastSize) != 0) return -2;
+    std::FILE* input = std::fopen(source, "rb");
+    if (input == nullptr) return 5;
+    const std::uint64_t streamSize = StreamSize(input);
+    const std::uint32_t markerType = TrailerMarker(input, lastSize);
+
+    const bool transform = markerType != 0 || mode != 0;
+    // A plain copy that cannot write its destination gives 5, as when the
+    // destination cannot be opened at all; a transforming copy gives 10.
+    const std::int32_t failure = transform ? 10 : 5;
+    std::FILE* output = OpenOutput(destination);
+    if (output == nullptr) {
+        std::fclose(input);
+        return failure;
+    }
+    std::int32_t result = 0;
+    if (markerType != 0) {
+        const std::uint64_t count = streamSize > kMarkerLength ? streamSize - kMarkerLength : 0;
+        if (TransformBody(input, output, count, markerType, 0) != 0) result = failure;
+    } else if (mode != 0) {
+        if (TransformBody(input, output, streamSize, mode, 1) != 0) result = failure;
+        else WriteMarker(output, mode);
+    } else {
+        CopyBlocks(input, output);
+    }
+    if (!CloseStreams(input, output) && result == 0) result = failure;
+    return result;
+}
+
+std::uint32_t MarkedFileCopier::MarkerKind(const unsigned char* tenBytes) {
+    if (std::memcmp(tenBytes, kMarkerType1, kMarkerLength) == 0) return 1;
+    if (std::memcmp(tenBytes, kMarkerType2, kMarkerLength) == 0) return 2;
+    return 0;
+}
+
+std::int32_t MarkedFileCopier::TransformBody(std::FILE* input, std::FILE* output, std::uint64_t count,
+                                             std::uint32_t type, std::uint32_t append) {
+    if (input == nullptr || output == nullptr) return 5;
+    if (count == 0) return 6;
+    if ((type != 1 && type != 2) || append > 1) return 10;
+    std::clearerr(input);
+    std::clearerr(output);
+    SeekTo(input, 0);
+    SeekTo(output, 0);
+
+    unsigned char* block = StreamBlock();
+    unsigned char current = kBlank;
+    bool inputEnded = false;
+    for (std::uint64_t remaining = count; remaining > 0;) {
+        const std::size_t wanted = remaining < kBlockSize ? static_cast<std::size_t>(remaining) : kBlockSize;
+        const std::size_t got = inputEnded ? 0 : std::fread(block, 1, wanted, input);
+        inputEnded = got < wanted;
+        TransformBytes(type, block, got);
+        if (got > 0) current = block[got - 1];
+        // The input ended inside the run: the byte written last is transformed
+        // again for each missing byte, so the output still has `count` bytes.
+        for (std::size_t i = got; i < wanted; ++i) {
+            current = TransformByte(type, current);
+            block[i] = current;
+        }
+        if (std::fwrite(block, 1, wanted, output) != wanted) break;
+        remaining -= wanted;
+    }
+    return 0;
+}
+
+void MarkedFileCopier::WriteMarker(std::FILE* output, std::uint32_t type) {
+    if (type == 1) std::fwrite(kMarkerType1, 1, kMarkerLength, output);
+    if (type == 2) std::fwrite(kMarkerType2, 1, kMarkerLength, output);
+}

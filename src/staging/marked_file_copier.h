@@ -1,0 +1,60 @@
+// The marked-file copier: copies one file, removing the scrambling of a marked
+// file (a body of transformed bytes followed by a ten-byte marker) or, on
+// request, applying it to a plain file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+/// Length of the marker that ends a scrambled file.
+constexpr std::size_t kMarkerLength = 10;
+/// The marker of scramble type 1: the characters "#VRIM_LIC#".
+inline constexpr unsigned char kMarkerType1[kMarkerLength] = {'#', 'V', 'R', 'I', 'M',
+                                                              '_', 'L', 'I', 'C', '#'};
+/// The marker of scramble type 2.
+inline constexpr unsigned char kMarkerType2[kMarkerLength] = {0x03, 0x05, 0x40, 0x08, 0x46,
+                                                              0x7B, 0x32, 0x7D, 0x15, 0x04};
+
+/// The byte transform of scramble type 1 (a fixed XOR) or 2 (the nibbles
+/// swapped, then a fixed XOR that is symmetric in its nibbles). Each is a
+/// bijection and its own inverse, so it serves for scrambling and unscrambling.
+/// `type` must be 1 or 2.
+constexpr unsigned char TransformByte(std::uint32_t type, unsigned char byte) {
+    if (type == 1) return static_cast<unsigned char>(byte ^ 0xA5);
+    return static_cast<unsigned char>(((byte << 4) | (byte >> 4)) ^ 0x99);
+}
+
+class MarkedFileCopier {
+public:
+    MarkedFileCopier() = default;
+    virtual ~MarkedFileCopier() = default;
+
+    /// Copies `source` to `destination`. Mode 0 unscrambles a marked source and
+    /// copies any other byte for byte; mode 1 or 2 scrambles an unmarked source
+    /// with that type and appends its marker (a marked source is unscrambled).
+    /// 0 copied; 5 source missing or unreadable, destination neither readable
+    /// nor creatable, or the plain copy cannot write the destination; 10 mode
+    /// above 2, or a transforming copy that cannot write the destination or has
+    /// nothing to transform; 15 no source; 16 no destination; -2 the source
+    /// cannot be opened again for the copy itself.
+    std::int32_t Copy(const char* source, const char* destination, std::uint32_t mode);
+    /// The copy proper, once `Copy` has accepted its arguments. 0, 5, 10 or -2
+    /// as for `Copy`.
+    std::int32_t CopyStreams(const char* source, const char* destination, std::uint32_t mode);
+
+    /// 1 or 2 when the ten bytes are that type's marker, otherwise 0.
+    static std::uint32_t MarkerKind(const unsigned char* tenBytes);
+    /// Writes `count` bytes to `output` from offset 0: each the type's transform
+    /// of the input byte at the same offset; where the input ends early, the
+    /// transform of the byte written last (of a blank before the first).
+    /// 0 done; 5 a stream is not open; 6 `count` is 0; 10 type not 1 or 2, or
+    /// `append` above 1.
+    static std::int32_t TransformBody(std::FILE* input, std::FILE* output, std::uint64_t count,
+                                      std::uint32_t type, std::uint32_t append);
+    /// Writes the marker of type 1 or 2 at the output's position; nothing for
+    /// any other type.
+    static void WriteMarker(std::FILE* output, std::uint32_t type);
+
+    /// Size in bytes of the file last probed through the operating system.
+    std::uint64_t lastSize = 0;
+};
