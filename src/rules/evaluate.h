@@ -11,7 +11,7 @@
 /// Ends the process with exit code 1 when an omit item is out of range.
 std::int32_t EvaluateRules(RunState& run, std::int32_t returnCode);
 /// Reads one omit list item in `base` (2 to 36, no prefix); -1 when it is no
-/// number, 0 for a lone minus sign. A value above 4294967295 writes the
-/// "strtoul: " line to standard error, flushes the journal of `run` and ends
+/// number, 0 for a lone minus sign. A value above 4294967295 flushes the
+/// journal of `run`, writes the "strtoul: " line to standard error and ends
 /// the process with exit code 1.
 std::int32_t ParseListNumber(const RunState& run, const std::string& item, int base);

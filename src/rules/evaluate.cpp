@@ -1,0 +1,114 @@
+#include "rules/evaluate.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "rules/number_text.h"
+#include "rules/rule_slots.h"
+#include "run/codes.h"
+#include "run/run_log.h"
+#include "run/text_trim.h"
+#include "sysactions/restart.h"
+
+namespace {
+
+[[noreturn]] void EndOnRangeError(const RunState& run) {
+    FlushJournal(run);
+    std::fprintf(stderr, "strtoul: %s\n", std::strerror(ERANGE));
+    std::exit(1);
+}
+
+// Trimmed as a whole, split at commas; empty items are passed over.
+bool OmitListHolds(const RunState& run, std::int32_t position, std::int32_t returnCode) {
+    if (!run.omitCodesText || position < 0 || static_cast<std::size_t>(position) > run.omitCodesText->size()) {
+        return false;
+    }
+    const std::string list = TrimText(run.omitCodesText->substr(static_cast<std::size_t>(position)));
+    std::size_t item = 0;
+    while (item <= list.size()) {
+        std::size_t comma = list.find(',', item);
+        if (comma == std::string::npos) comma = list.size();
+        if (comma > item && ParseListNumber(run, list.substr(item, comma - item), 10) == returnCode) return true;
+        item = comma + 1;
+    }
+    return false;
+}
+
+bool Fires(const RunState& run, SlotFires fires, std::int32_t value, std::int32_t returnCode) {
+    const auto unsignedCode = static_cast<std::uint32_t>(returnCode);
+    const auto unsignedValue = static_cast<std::uint32_t>(value);
+    switch (fires) {
+    case SlotFires::Always: return true;
+    case SlotFires::Differs: return returnCode != value;
+    case SlotFires::Equals: return returnCode == value;
+    case SlotFires::Greater: return unsignedCode > unsignedValue;
+    case SlotFires::Less: return unsignedCode < unsignedValue;
+    case SlotFires::InOmitList: return OmitListHolds(run, value, returnCode);
+    }
+    return false;
+}
+
+// The restart is started at once; a later omit rule changes the verdict but
+// not the restart. The journal goes to the disk first so that it survives.
+std::int32_t RestartAction(const RunState& run) {
+    if (run.noReboot) return VerdictRestartSuppressed;
+    if (!run.autonomic) {
+        FlushJournal(run);
+        RestartSystem();
+    }
+    return VerdictRestarting;
+}
+
+bool AnySpecialOutcome(const RunState& run) {
+    return run.notSupportedOs || run.notSupportedSubSys || run.kernelModuleMissing || run.pkgMissing ||
+           run.incorrectTargetSystem || run.bitlockerBlocked || run.txtBlocked || run.noDowngrade;
+}
+
+std::int32_t AutonomicForm(std::int32_t verdict) {
+    switch (verdict) {
+    case VerdictAbort: return AutonomicAbort;
+    case VerdictRestarting:
+    case VerdictRestartSuppressed: return 2;
+    default: return verdict;
+    }
+}
+
+}  // namespace
+
+std::int32_t ParseListNumber(const RunState& run, const std::string& item, int base) {
+    std::size_t end = item.size();
+    while (end > 0 && (item[end - 1] == ' ' || item[end - 1] == '\n')) --end;
+    if (end == 0) return -1;
+    std::size_t first = 0;
+    while (item[first] == ' ') ++first;
+    const bool negative = item[first] == '-';
+    const NumberText number = ReadNumberText(item, negative ? first + 1 : 0, end, base);
+    if (number.outOfRange) EndOnRangeError(run);
+    if (number.left > 0) return -1;
+    return static_cast<std::int32_t>(negative ? 0u - number.value : number.value);
+}
+
+std::int32_t EvaluateRules(RunState& run, std::int32_t returnCode) {
+    std::int32_t verdict = VerdictContinue;
+    for (int slot = 0; slot < kRuleSlotCount; ++slot) {
+        const std::optional<std::int32_t>& value = run.rules.slots[slot];
+        const RuleSlot& rule = kRuleSlots[slot];
+        if (!value || !Fires(run, rule.fires, *value, returnCode)) continue;
+        switch (rule.action) {
+        case SlotAction::Abort: verdict = VerdictAbort; break;
+        case SlotAction::Restart: verdict = RestartAction(run); break;
+        case SlotAction::Omit: verdict = VerdictContinue; break;
+        case SlotAction::SetFlag:
+            if (slot == kDelayedSlot) ConsoleLine(run, "check delayed reboot flag found\n");
+            run.*rule.flag = true;
+            break;
+        }
+    }
+    if (verdict != VerdictContinue && !run.notOmitFlags) {
+        if (AnySpecialOutcome(run)) verdict = VerdictContinue;
+        else if (run.noAdequateHw) verdict = VerdictNoAdequateHw;
+    }
+    return run.autonomic ? AutonomicForm(verdict) : verdict;
+}

@@ -1,0 +1,48 @@
+// Black-box fixture for the machine around a job: the agent service
+// "Tessavane" and the restart, as each build has them. The host build uses the
+// simulations of its platform layer; the Windows build registers a real
+// service program and watches the real shutdown call under Wine.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "job_fixture.h"
+
+class MachineFixture : public JobFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Writes "gf.arg" with the command records (an empty FWPATH directory)
+    /// and runs it in the plain style, or in the autonomic style in the job
+    /// directory, with the options.
+    Run RunPlainJob(const std::vector<std::string>& records, const std::string& options = "");
+    Run RunAutonomicJob(const std::vector<std::string>& records, const std::string& options = "");
+    /// The codes of the log's " . . . returned " lines, in order.
+    std::vector<std::string> ReturnedCodes() const;
+    /// Status and code field ("1 003") of each line between [Commands] and [Manager].
+    std::vector<std::string> JournalCodes() const;
+
+    /// Registers the agent service, stopped, with AgentProgramPath() as its program file.
+    void InstallAgent();
+    /// Starts the installed agent and waits until it runs.
+    void StartAgentNow();
+    /// Asks the running agent to stop and returns while the stop is pending.
+    void BeginAgentStop();
+    /// "running", "stopped", "missing", or the state's own text or number. A
+    /// stop that finishes by itself (Windows) is waited for.
+    std::string AgentState() const;
+    /// Makes the service configuration name `programPath` as its program file.
+    void SetAgentProgramPath(const std::string& programPath);
+    /// The agent's program file, in the job directory.
+    std::string AgentProgramPath() const { return (JobDir() / "agent" / "Tessavane.exe").string(); }
+
+    /// Lets the runs that follow record each restart they start.
+    void RecordRestarts();
+    /// How many restarts the runs started since the last call; each is checked to
+    /// be immediate, without message, with applications closed, and a restart.
+    int TakeRestarts();
+    /// False where a started restart would restart this machine.
+    static bool RestartsAreHarmless();
+};
