@@ -10,6 +10,10 @@
 #include "platform/platform.h"
 #include "run/codes.h"
 
+// The replacement operators below pair malloc with free; the optimiser cannot
+// see that through the standard library's inlined deletes.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 
 // Allocations of this size or more fail while set, so that a copy of a long
