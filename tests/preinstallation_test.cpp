@@ -8,45 +8,45 @@ const char kMiniNTKey[] = "SYSTEM\\CurrentControlSet\\Control\\MiniNT";
 
 class Preinstallation : public RegistryFixture {
 protected:
-    // Each command is a probe call behind a word the skip rules look at; the
-    // probe leaves a file when the command really ran.
-    void WriteCommands() {
+    // Each command begins with a word the skip rules look at and leaves its
+    // file whether that word's program succeeds, fails or does not exist, on
+    // either interpreter: the file shows that the line was run at all.
+    void RunCommands() {
+        for (const char* name : {"net.txt", "quelmar.txt", "lower.txt", "vorqlet.txt", "Ostmerrow.log"}) {
+            fs::remove(JobDir() / name);
+        }
         WriteFile("fw/none", "");
         WriteArgFile("{dir}/fw", {
-            "0 000 NET {probe} write net.txt",
-            "0 000 net {probe} write quelmar.txt Quelmar",
-            "0 000 net {probe} write lower.txt quelmar",
-            "0 000 VORQLET.EXE {probe} write vorqlet.txt",
-            "0 000 {probe} write plain.txt",
+            "0 000 NET STOP x && {probe} write net.txt || {probe} write net.txt",
+            "0 000 net Quelmar && {probe} write quelmar.txt || {probe} write quelmar.txt",
+            "0 000 net quelmar && {probe} write lower.txt || {probe} write lower.txt",
+            "0 000 VORQLET.EXE -x && {probe} write vorqlet.txt || {probe} write vorqlet.txt",
         });
+        const Run run = RunPlain();
+        EXPECT_EQ(run.exitCode, 0u) << run.errors;
     }
 };
 
 TEST_F(Preinstallation, SkipsNetAndVorqletCommandsOnlyUnderMiniNT) {
-    WriteCommands();
-    RunPlain();
-    const std::string outside = LogText();
-    // Outside a preinstallation environment every command is handed to the
-    // interpreter (where NET and VORQLET.EXE are no programs of the job).
-    EXPECT_TRUE(Exists("plain.txt"));
-    EXPECT_EQ(ReadFile("gf.arg").find("1 000 NET"), std::string::npos) << ReadFile("gf.arg");
+    RunCommands();
+    for (const char* name : {"net.txt", "quelmar.txt", "lower.txt", "vorqlet.txt"}) {
+        EXPECT_TRUE(Exists(name)) << name << " outside a preinstallation environment";
+    }
 
     CreateMachineKey(kMiniNTKey);
-    fs::remove(JobDir() / "Ostmerrow.log");
-    fs::remove(JobDir() / "plain.txt");
-    WriteCommands();
-    const Run run = RunPlain();
-    EXPECT_EQ(run.exitCode, 0u) << run.errors;
+    RunCommands();
+    EXPECT_FALSE(Exists("net.txt"));
+    EXPECT_FALSE(Exists("vorqlet.txt"));
+    EXPECT_TRUE(Exists("quelmar.txt"));
+    EXPECT_TRUE(Exists("lower.txt"));
     const std::string journal = ReadFile("gf.arg");
-    EXPECT_NE(journal.find(Expand("1 000 NET {probe} write net.txt\r\n")), std::string::npos) << journal;
-    EXPECT_NE(journal.find(Expand("1 000 VORQLET.EXE {probe} write vorqlet.txt\r\n")), std::string::npos);
-    EXPECT_TRUE(Exists("plain.txt"));
-    const std::string log = LogText();
-    EXPECT_NE(log.find(Expand("exec command <NET {probe} write net.txt>\n . . . returned 0\n")), std::string::npos)
-        << log;
-    // The service-control tool is named: those lines go to the interpreter.
-    EXPECT_EQ(journal.find(Expand("1 000 net {probe} write quelmar.txt Quelmar")), std::string::npos);
-    EXPECT_EQ(journal.find(Expand("1 000 net {probe} write lower.txt quelmar")), std::string::npos);
+    EXPECT_NE(journal.find("1 000 NET STOP x"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("1 000 VORQLET.EXE -x"), std::string::npos);
+    // A skip under MiniNT is logged like a command that returned 0.
+    EXPECT_NE(LogText().find(Expand("exec command <NET STOP x && {probe} write net.txt || {probe} write net.txt>\n"
+                                    " . . . returned 0\n")),
+              std::string::npos)
+        << LogText();
 }
 
 }  // namespace
