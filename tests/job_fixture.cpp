@@ -46,9 +46,8 @@ void JobFixture::SetUp() {
 
 void JobFixture::TearDown() {
     for (auto it = savedEnv_.rbegin(); it != savedEnv_.rend(); ++it) {
-        SetProcessEnv(it->first, it->second.c_str());
+        SetProcessEnv(it->first, it->second ? it->second->c_str() : nullptr);
     }
-    for (const std::string& name : unsetEnv_) SetProcessEnv(name, nullptr);
     std::error_code ignored;
     fs::remove_all(jobDir_, ignored);
 }
@@ -129,6 +128,6 @@ std::uint32_t JobFixture::ProcessExitCode(std::uint32_t code) { return ProcessEx
 void JobFixture::SetEnv(const std::string& name, const char* value) {
     std::string previous;
     if (platform::GetEnvironmentValue(name.c_str(), &previous)) savedEnv_.emplace_back(name, previous);
-    else unsetEnv_.push_back(name);
+    else savedEnv_.emplace_back(name, std::nullopt);
     SetProcessEnv(name, value);
 }

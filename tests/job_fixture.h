@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,6 @@ protected:
 
 private:
     fs::path jobDir_;
-    std::vector<std::pair<std::string, std::string>> savedEnv_;
-    std::vector<std::string> unsetEnv_;
+    // Each change with the value before it (none: it was unset), undone in reverse.
+    std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
 };

@@ -17,8 +17,9 @@ bool IsAbsoluteProgramPath(const std::string& programPart);
 std::string AbsoluteProgramName(const std::string& programPart);
 /// 1 when the command's program part exists, CodeCommandNotFound otherwise.
 std::int32_t LookupCommand(const std::string& command);
-/// Appends the suite directory from HKLM\keyPath\valueName to PATH and runs the
-/// command again. 666 when the registry or the environment fails; otherwise
-/// the rerun's result, looked up again when it is 1.
+/// Appends the suite directory from HKLM\keyPath\valueName to PATH as its last
+/// entry (never leaving an empty one) and runs the command again. 666 when the
+/// registry or the environment fails; otherwise the rerun's result, looked up
+/// again when it is 1.
 std::int32_t DoItAgain(const RunState& run, const char* keyPath, const char* valueName,
                        const std::string& command);

@@ -1,0 +1,126 @@
+#include "argfile/lookup.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "platform/platform.h"
+#include "run/codes.h"
+#include "run/run_log.h"
+
+namespace {
+
+const char kExeSuffix[] = ".exe";
+const char kPathVariable[] = "PATH";
+const std::int32_t kCommandExists = 1;
+const std::int32_t kInterpreterAnsweredOne = 1;
+
+bool Exists(const std::string& name) { return platform::PathExists(name.c_str()); }
+
+bool OnSearchPath(const std::string& name) {
+    std::string fullPath;
+    return platform::SearchEnvironmentPath(name.c_str(), &fullPath);
+}
+
+// The data of a registry value, held as read.
+struct ValueData {
+    std::unique_ptr<char[]> bytes;
+    std::uint32_t size = 0;
+};
+
+// Reads HKLM\keyPath\valueName, each failure logged; false when it failed.
+bool ReadSuiteValue(const RunState& run, const char* keyPath, const char* valueName, ValueData* value) {
+    platform::RegistryKey key = 0;
+    int error = platform::OpenMachineKey(keyPath, platform::kKeyQueryValue, &key);
+    // A 32-bit program on 64-bit Windows sees the 32-bit view of the registry
+    // first, while the suite's key may be only in the 64-bit one.
+    if (error != 0) {
+        error = platform::OpenMachineKey(keyPath, platform::kKeyQueryValue | platform::kKeyWow64View64, &key);
+    }
+    if (error != 0) {
+        LogLine(run, "Unknown registry key %s, error %d\n", keyPath, error);
+        return false;
+    }
+    error = platform::QueryKeyValue(key, valueName, nullptr, &value->size);
+    if (error != 0) {
+        platform::CloseMachineKey(key);
+        LogLine(run, "Unknown registry value %s, error %d\n", valueName, error);
+        return false;
+    }
+    value->bytes.reset(new (std::nothrow) char[value->size]);
+    error = value->bytes == nullptr ? platform::LastErrorCode()
+                                    : platform::QueryKeyValue(key, valueName, value->bytes.get(), &value->size);
+    platform::CloseMachineKey(key);
+    if (value->bytes == nullptr || error != 0) {
+        LogLine(run, "Wrong registry entry %s, error %d\n", valueName, error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ProgramPart(const std::string& command) {
+    std::size_t end = command.find(" -");
+    if (end == std::string::npos) end = command.find(' ');
+    return command.substr(0, end);
+}
+
+bool IsAbsoluteProgramPath(const std::string& programPart) {
+    return platform::IsAbsoluteCommandPath(programPart.c_str());
+}
+
+std::string AbsoluteProgramName(const std::string& programPart) {
+    if (programPart.empty() || programPart[0] != '"') return programPart;
+    const std::size_t lastQuote = programPart.rfind('"');
+    // A lone opening quote ends nothing: the name is all that follows it.
+    if (lastQuote == 0) return programPart.substr(1);
+    return programPart.substr(1, lastQuote - 1);
+}
+
+std::int32_t LookupCommand(const std::string& command) {
+    const std::string part = ProgramPart(command);
+    if (IsAbsoluteProgramPath(part)) {
+        const std::string name = AbsoluteProgramName(part);
+        return Exists(name) || Exists(name + kExeSuffix) ? kCommandExists : CodeCommandNotFound;
+    }
+    // A relative or bare name is searched as written, quotes and all.
+    return OnSearchPath(part) || OnSearchPath(part + kExeSuffix) ? kCommandExists : CodeCommandNotFound;
+}
+
+std::int32_t DoItAgain(const RunState& run, const char* keyPath, const char* valueName,
+                       const std::string& command) {
+    LogLine(run, "DoItAgain: try to get Quorlix-Path from registry ...\n");
+    ValueData value;
+    if (!ReadSuiteValue(run, keyPath, valueName, &value)) return CodeCommandNotFound;
+    // The suite's directory is the value's text up to its first string end; a
+    // value without one ends with its data.
+    const char* directory = value.bytes.get();
+    const std::size_t directoryLength =
+        static_cast<std::size_t>(std::find(directory, directory + value.size, '\0') - directory);
+    std::string previous;
+    std::string entry;
+    try {
+        platform::GetEnvironmentValue(kPathVariable, &previous);  // unset counts as empty
+        entry = std::string(kPathVariable) + "=" + previous;
+        // The separator only ever stands between two entries: an empty entry
+        // would put the current directory on a POSIX search path, and ends
+        // the search of some interpreters.
+        if (!previous.empty() && previous.back() != platform::kPathListSeparator && directoryLength > 0) {
+            entry += platform::kPathListSeparator;
+        }
+        entry.append(directory, directoryLength);
+    } catch (const std::bad_alloc&) {
+        LogLine(run, "No memory for path, erro %d", platform::LastErrorCode());
+        return CodeCommandNotFound;
+    }
+    LogLine(run, "DoItAgain: set path from %s to %s\n", previous.c_str(), entry.c_str());
+    if (platform::PutEnvironmentEntry(entry) != 0) {
+        LogLine(run, "DoItAgain: putenv returned error %d\n", platform::LastErrorCode());
+        return CodeCommandNotFound;
+    }
+    int startError = 0;
+    const std::int32_t result = platform::RunCommandLine(command.c_str(), &startError);
+    LogLine(run, "DoItAgain: System(<%s>) returned %d\n", command.c_str(), result);
+    return result == kInterpreterAnsweredOne ? LookupCommand(command) : result;
+}

@@ -1,0 +1,242 @@
+#include "argfile/lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/command_path.h"
+#include "platform/platform.h"
+#include "run/codes.h"
+
+namespace fs = std::filesystem;
+
+TEST(ProgramPart, CutsAtTheFirstBlankDashElseAtTheFirstBlank) {
+    const struct {
+        const char* command;
+        const char* part;
+    } cases[] = {
+        {"tool /q", "tool"},
+        {"tool", "tool"},
+        {"C:\\tools\\flash -a", "C:\\tools\\flash"},
+        {"\"C:\\Program Files\\x\\setup.exe\" -y", "\"C:\\Program Files\\x\\setup.exe\""},
+        {"\"C:\\Program Files\\x\\setup.exe\" y", "\"C:\\Program"},
+        {"a b -c", "a b"},
+        {"a -b -c", "a"},
+        {"a-b c", "a-b"},
+        {"a\tb", "a\tb"},
+        {"", ""},
+        {"\"", "\""},
+        {"   ", ""},
+        {" -x", ""},
+        {" tool", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ProgramPart(c.command), c.part) << c.command;
+}
+
+TEST(AbsoluteCommandPath, WindowsRuleWantsADriveRootAfterAnOptionalQuote) {
+    const struct {
+        const char* part;
+        bool absolute;
+    } cases[] = {
+        {"C:\\tools\\flash", true},
+        {"\"C:\\Program Files\\x\"", true},
+        {"\"C:\\Program", true},
+        {"?:\\x", true},         // any character before the colon
+        {"\":\\x", true},        // the plain test applies to a quoted part too
+        {"C:\\", true},
+        {"C:", false},
+        {"C:x", false},
+        {"C:/tools", false},
+        {"\"C:", false},
+        {"\"C:/x", false},
+        {"\\\\server\\share\\x", false},
+        {"\\tools\\x", false},
+        {"tools\\x", false},
+        {"/usr/bin/x", false},
+        {"\"", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::HasDriveRoot(c.part), c.absolute) << c.part;
+}
+
+TEST(AbsoluteCommandPath, PosixRuleWantsASlashAfterAnOptionalQuote) {
+    const struct {
+        const char* part;
+        bool absolute;
+    } cases[] = {
+        {"/usr/bin/x", true},
+        {"\"/opt/my tools/x\"", true},
+        {"\"/", true},
+        {"/", true},
+        {"./x", false},
+        {"x/y", false},
+        {"\"x/y\"", false},
+        {"C:\\tools\\flash", false},
+        {"\"", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::HasSlashRoot(c.part), c.absolute) << c.part;
+}
+
+TEST(AbsoluteProgramName, DropsTheOpeningQuoteAndEverythingFromTheLastQuote) {
+    const struct {
+        const char* part;
+        const char* name;
+    } cases[] = {
+        {"C:\\tools\\flash", "C:\\tools\\flash"},
+        {"\"C:\\a b\\x.exe\"", "C:\\a b\\x.exe"},
+        {"\"C:\\a b\\x.exe\"tail", "C:\\a b\\x.exe"},
+        {"\"C:\\a \"b\" c", "C:\\a \"b"},
+        {"\"C:\\unbalanced", "C:\\unbalanced"},
+        {"\"", ""},
+        {"\"\"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AbsoluteProgramName(c.part), c.name) << c.part;
+}
+
+TEST(AnyPathEntry, VisitsNonEmptyEntriesInOrderUntilOneAnswersTrue) {
+    const struct {
+        const char* list;
+        std::vector<std::string> entries;
+    } cases[] = {
+        {"a;b;c", {"a", "b", "c"}},
+        {";;a;;b;", {"a", "b"}},
+        {"", {}},
+        {";", {}},
+        {"only", {"only"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> seen;
+        EXPECT_FALSE(platform::AnyPathEntry(c.list, ';', [&](const std::string& entry) {
+            seen.push_back(entry);
+            return false;
+        }));
+        EXPECT_EQ(seen, c.entries) << c.list;
+    }
+    std::vector<std::string> seen;
+    EXPECT_TRUE(platform::AnyPathEntry("a;b;c", ';', [&](const std::string& entry) {
+        seen.push_back(entry);
+        return entry == "b";
+    }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+}
+
+// A fresh directory as the current directory, with PATH restored afterwards.
+class LookupInDirectory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hadPath_ = platform::GetEnvironmentValue("PATH", &savedPath_);
+        savedDirectory_ = platform::CurrentDirectory();
+        // Unique across processes, so that several builds may run their tests at once.
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        dir_ = fs::temp_directory_path() / ("ostmerrow-lookup-" + std::to_string(stamp));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        ASSERT_EQ(platform::ChangeDirectory(dir_.string().c_str()), 0);
+    }
+    void TearDown() override {
+        platform::ChangeDirectory(savedDirectory_.c_str());
+        platform::PutEnvironmentEntry("PATH=" + (hadPath_ ? savedPath_ : std::string()));
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    std::string In(const std::string& relative) const { return (dir_ / relative).string(); }
+    void Touch(const std::string& relative) const {
+        fs::create_directories((dir_ / relative).parent_path());
+        std::ofstream(dir_ / relative) << "x";
+    }
+    static void SetPath(const std::vector<std::string>& directories) {
+        std::string list;
+        for (const std::string& directory : directories) {
+            if (!list.empty()) list += platform::kPathListSeparator;
+            list += directory;
+        }
+        ASSERT_EQ(platform::PutEnvironmentEntry("PATH=" + list), 0);
+    }
+
+    fs::path dir_;
+
+private:
+    bool hadPath_ = false;
+    std::string savedPath_;
+    std::string savedDirectory_;
+};
+
+TEST_F(LookupInDirectory, FindsProgramsBareRelativeAbsoluteAndQuoted) {
+    Touch("tool");
+    Touch("withexe.exe");
+    Touch("my tools/prog");
+    Touch("bin/onpath.exe");
+    fs::create_directories(dir_ / "adir");
+    SetPath({In("bin")});
+    const std::string longName(3000, 'x');
+    const struct {
+        std::string command;
+        std::int32_t result;
+    } cases[] = {
+        {"tool /q", 1},
+        {"withexe -a", 1},
+        {"adir", 1},
+        {"onpath x", 1},
+        {"missing /q", CodeCommandNotFound},
+        {"my tools/prog -y", 1},
+        {In("tool") + " -a", 1},
+        {In("withexe") + " -a", 1},
+        {In("adir"), 1},
+        {In("missing") + " -a", CodeCommandNotFound},
+        {"\"" + In("my tools/prog") + "\" -y", 1},
+        {"\"" + In("my tools/prog") + "\" y", CodeCommandNotFound},  // cut inside the quotes
+        {"\"" + In("my tools/prog") + "\"tail -y", 1},
+        {"\"" + In("my tools/prog") + " -y", 1},  // unbalanced: the name is the rest
+        {"\"tool\" /q", CodeCommandNotFound},     // a relative name keeps its quotes
+        {"\"", CodeCommandNotFound},
+        {"   ", CodeCommandNotFound},
+        {"", CodeCommandNotFound},
+        {longName + " /q", CodeCommandNotFound},
+        {In(longName) + " -a", CodeCommandNotFound},
+        {"\"" + In(longName), CodeCommandNotFound},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LookupCommand(c.command), c.result) << c.command;
+}
+
+TEST_F(LookupInDirectory, SearchesTheCurrentDirectoryFirstThenPathInOrder) {
+    Touch("both");
+    Touch("first/both");
+    Touch("first/later");
+    Touch("second/later");
+    fs::create_directories(dir_ / "second" / "sub");
+    SetPath({"", In("second"), "", In("first"), ""});
+    const struct {
+        const char* name;
+        std::string fullPath;
+    } cases[] = {
+        {"both", In("both")},
+        {"later", In("second/later")},
+        {"sub", In("second/sub")},
+    };
+    for (const auto& c : cases) {
+        std::string found;
+        EXPECT_TRUE(platform::SearchEnvironmentPath(c.name, &found)) << c.name;
+        EXPECT_EQ(fs::path(found), fs::path(c.fullPath)) << c.name;
+    }
+    std::string found = "untouched";
+    EXPECT_FALSE(platform::SearchEnvironmentPath("nowhere", &found));
+    EXPECT_FALSE(platform::SearchEnvironmentPath("", &found));
+    EXPECT_FALSE(platform::SearchEnvironmentPath(std::string(2 * platform::kSearchResultSize, 'y').c_str(), &found));
+    EXPECT_EQ(found, "untouched");
+}
+
+TEST_F(LookupInDirectory, AnEmptyPathLeavesOnlyTheCurrentDirectory) {
+    Touch("here");
+    Touch("bin/there");
+    SetPath({});
+    std::string found;
+    EXPECT_TRUE(platform::SearchEnvironmentPath("here", &found));
+    EXPECT_FALSE(platform::SearchEnvironmentPath("there", &found));
+    EXPECT_EQ(LookupCommand("there -x"), CodeCommandNotFound);
+}

@@ -1,0 +1,293 @@
+// Commands that the interpreter answers with 1: told apart from commands it
+// cannot find, and the suite's registry path retry with its two locations.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "registry_fixture.h"
+
+namespace {
+
+const char kFirstKey[] = "SOFTWARE\\Brandvik\\Corvane Suite\\Quorlix";
+const char kSecondKey[] = "SOFTWARE\\Brandvik Kelmsworth\\Quorlix";
+const char kValueName[] = "Path";
+const char kTryLine[] = "DoItAgain: try to get Quorlix-Path from registry ...\n";
+// Ends a command line so that the interpreter answers 1 whatever the program
+// part did: a pipe answers with its last command in /bin/sh and in cmd.exe.
+// ("|| {probe} exit 1" would not do: Wine's cmd.exe answers 9009 for a command
+// it cannot find and runs the right side of || and && after a success too.)
+const char kThenOne[] = " | {probe} exit 1";
+
+class CommandLookup : public RegistryFixture {
+protected:
+    void SetUp() override {
+        RegistryFixture::SetUp();
+        static bool cleared = false;  // keys that an interrupted earlier run may have left
+        if (!cleared) ClearSuiteKeys();
+        cleared = true;
+        fs::create_directories(JobDir() / "fw");
+        // A PATH of known text, so that the log lines can be checked whole.
+        std::string path;
+        platform::GetEnvironmentValue("PATH", &path);
+        SetEnv("PATH", (InJob("bin") + platform::kPathListSeparator + path).c_str());
+        platform::GetEnvironmentValue("PATH", &startPath_);
+    }
+
+    std::string InJob(const std::string& relative) const { return (JobDir() / relative).string(); }
+    /// Copies the probe to `relative` in the job directory, with the build's
+    /// program extension or, with `exe`, with ".exe" on every build.
+    void InstallTool(const std::string& relative, bool exe = false) const {
+        const std::string extension = exe ? ".exe" : fs::path(ProbePath()).extension().string();
+        const fs::path target = JobDir() / (relative + extension);
+        fs::create_directories(target.parent_path());
+        fs::copy_file(ProbePath(), target, fs::copy_options::overwrite_existing);
+    }
+    void ClearSuiteKeys() {
+        const std::vector<RegistryView> views =
+            HasSeparateViews() ? std::vector<RegistryView>{RegistryView::Bits32, RegistryView::Bits64}
+                               : std::vector<RegistryView>{RegistryView::Native};
+        for (RegistryView view : views) {
+            DeleteMachineKey(kFirstKey, view);
+            DeleteMachineKey(kSecondKey, view);
+        }
+    }
+    /// Runs the records in the plain style and gives the new part of the log.
+    std::string RunRecords(const std::vector<std::string>& records) {
+        const std::size_t logBefore = LogText().size();
+        WriteArgFile("{dir}/fw", records);
+        const Run run = RunPlain();
+        EXPECT_EQ(run.exitCode, 0u) << run.errors;
+        return LogText().substr(logBefore);
+    }
+    /// Status and code field of the record whose text is `command` ("1 666").
+    std::string JournalCode(const std::string& command) const {
+        const std::string journal = ReadFile("gf.arg");
+        const std::size_t at = journal.find(" " + Expand(command) + "\r\n");
+        return at == std::string::npos || at < 5 ? "missing" : journal.substr(at - 5, 5);
+    }
+    /// `path` with `directory` appended as its last entry.
+    static std::string Appended(const std::string& path, const std::string& directory) {
+        return path + platform::kPathListSeparator + directory;
+    }
+    /// The lines of a retry that sets PATH from `pathBefore` to `pathAfter`
+    /// and of its rerun's answer.
+    std::string RetryLines(const std::string& pathBefore, const std::string& pathAfter, const std::string& command,
+                           int answer = 1) const {
+        return std::string(kTryLine) + "DoItAgain: set path from " + pathBefore + " to PATH=" + pathAfter +
+               "\nDoItAgain: System(<" + Expand(command) + ">) returned " + std::to_string(answer) + "\n";
+    }
+    static std::string UnknownKeyLines(const char* keyPath) {
+        return std::string(kTryLine) + "Unknown registry key " + keyPath + ", error 2\n";
+    }
+    /// True when the interpreter answers 1 for a command it cannot find, as
+    /// /bin/sh through the host layer and the Windows one do; Wine's gives 9009.
+    bool InterpreterAnswersOneWhenNotFound() const {
+        const std::string command = "nosuchtool > \"" + InJob("answer.txt") + "\" 2>&1";
+        int startError = 0;
+        return platform::RunCommandLine(command.c_str(), &startError) == 1;
+    }
+
+    std::string startPath_;
+};
+
+TEST_F(CommandLookup, AnAnswerOfOneStaysOnlyWhenTheProgramExists) {
+    InstallTool("tool");
+    InstallTool("sub/tool");
+    InstallTool("bin/ptool");
+    InstallTool("flash", true);
+    InstallTool("my tools/tool");
+    fs::create_directories(JobDir() / "adir");
+    const struct {
+        std::string command;
+        const char* code;
+    } cases[] = {
+        {"{probe} exit 1", "001"},                               // absolute
+        {"nosuchtool /q" + std::string(kThenOne), "666"},          // bare, nowhere
+        {"tool exit 1" + std::string(kThenOne), "001"},            // bare, current directory
+        {"sub/tool exit 1" + std::string(kThenOne), "001"},        // relative
+        {"ptool exit 1" + std::string(kThenOne), "001"},           // bare, on PATH
+        {"{dir}/flash -a" + std::string(kThenOne), "001"},         // absolute, found as flash.exe
+        {"{dir}/missing -a" + std::string(kThenOne), "666"},       // absolute, nowhere
+        {"\"{dir}/my tools/tool\" -y" + std::string(kThenOne), "001"},
+        {"\"{dir}/my tools/tool\" y" + std::string(kThenOne), "666"},  // cut at the blank inside the quotes
+        {"\"tool\" exit 1" + std::string(kThenOne), "666"},        // a relative name keeps its quotes
+        {"adir" + std::string(kThenOne), "001"},                   // a directory counts
+        {"{dir}/adir -x" + std::string(kThenOne), "001"},
+        {std::string(2000, 'x') + kThenOne, "666"},                // longer than the search result
+    };
+    std::vector<std::string> records;
+    for (const auto& c : cases) records.push_back("0 000 " + c.command);
+    const std::string log = RunRecords(records);
+    for (const auto& c : cases) {
+        EXPECT_EQ(JournalCode(c.command), std::string("1 ") + c.code) << c.command;
+        const std::string answer = c.code == std::string("666") ? "666" : "1";
+        EXPECT_NE(log.find("exec command <" + Expand(c.command) + ">\n . . . returned " + answer + "\n"),
+                  std::string::npos)
+            << c.command << "\n" << log;
+    }
+    EXPECT_EQ(log.find("DoItAgain"), std::string::npos) << log;
+}
+
+// The suite tool's rerun answers 1 too (the pipe), and the lookup after it
+// finds the tool on the longer PATH: the step keeps 1.
+TEST_F(CommandLookup, TheRetryExtendsPathForEveryLaterCommandAndAgainForEachRetry) {
+    InstallTool("suite/QuorlixTool");
+    const std::string suite = InJob("suite");
+    SetMachineString(kFirstKey, kValueName, suite);
+    const std::string found = "QuorlixTool write ran.txt yes" + std::string(kThenOne);
+    const std::string nowhere = "QuorlixMissing" + std::string(kThenOne);
+    const std::string log = RunRecords({"0 000 " + found, "0 000 {probe} env PATH path1.txt", "0 000 " + nowhere,
+                                        "0 000 {probe} env PATH path2.txt"});
+
+    EXPECT_EQ(JournalCode(found), "1 001");
+    EXPECT_TRUE(Exists("ran.txt"));
+    const std::string once = Appended(startPath_, suite);
+    EXPECT_EQ(ReadFile("path1.txt"), once + "\n");
+    EXPECT_EQ(JournalCode(nowhere), "1 666");
+    EXPECT_EQ(ReadFile("path2.txt"), Appended(once, suite) + "\n");
+
+    const std::string first =
+        "exec command <" + Expand(found) + ">\n" + RetryLines(startPath_, once, found) + " . . . returned 1\n";
+    EXPECT_NE(log.find(first), std::string::npos) << first << "\n---\n" << log;
+    const std::string second = "exec command <" + Expand(nowhere) + ">\n" +
+                               RetryLines(once, Appended(once, suite), nowhere) + UnknownKeyLines(kSecondKey) +
+                               " . . . returned 666\n";
+    EXPECT_NE(log.find(second), std::string::npos) << second << "\n---\n" << log;
+}
+
+// The suite's directory is joined to PATH by one separator, never making an
+// empty entry: on POSIX that would be the current directory.
+TEST_F(CommandLookup, TheSuiteDirectoryIsJoinedWithoutAnEmptyEntry) {
+    InstallTool("suite/QuorlixTool");
+    const std::string suite = InJob("suite");
+    SetMachineString(kFirstKey, kValueName, suite);
+    const std::string tool = "QuorlixTool write ran.txt yes" + std::string(kThenOne);
+    const std::string endingInSeparator = startPath_ + platform::kPathListSeparator;
+    const struct {
+        const char* name;
+        const char* path;  // null: unset
+        std::string pathBefore;
+        std::string pathAfter;
+    } cases[] = {
+        {"ending in a separator", endingInSeparator.c_str(), endingInSeparator, endingInSeparator + suite},
+        {"unset", nullptr, "", suite},
+    };
+    for (const auto& c : cases) {
+        SetEnv("PATH", c.path);
+        fs::remove(JobDir() / "ran.txt");
+        const std::string log = RunRecords({"0 000 " + tool, "0 000 {probe} env PATH path.txt"});
+        EXPECT_EQ(JournalCode(tool), "1 001") << c.name;
+        EXPECT_TRUE(Exists("ran.txt")) << c.name;
+        EXPECT_EQ(ReadFile("path.txt"), c.pathAfter + "\n") << c.name;
+        EXPECT_NE(log.find(RetryLines(c.pathBefore, c.pathAfter, tool)), std::string::npos)
+            << c.name << "\n" << log;
+    }
+}
+
+TEST_F(CommandLookup, TheRerunsOwnAnswerIsTheStepsCode) {
+    if (!InterpreterAnswersOneWhenNotFound()) GTEST_SKIP() << "the interpreter answers 9009 for an unknown command";
+    InstallTool("suite/QuorlixTool");
+    SetMachineString(kFirstKey, kValueName, InJob("suite"));
+    const std::string log = RunRecords({"0 000 QuorlixTool exit 7"});
+    EXPECT_EQ(JournalCode("QuorlixTool exit 7"), "1 007");
+    const std::string lines =
+        RetryLines(startPath_, Appended(startPath_, InJob("suite")), "QuorlixTool exit 7", 7) + " . . . returned 7\n";
+    EXPECT_NE(log.find(lines), std::string::npos) << lines << "\n---\n" << log;
+}
+
+TEST_F(CommandLookup, BothRegistryLocationsAreTriedInTurn) {
+    InstallTool("suite/QuorlixTool");
+    InstallTool("suite/quorlixlower");
+    const std::string suite = InJob("suite");
+    const std::string elsewhere = InJob("elsewhere");
+    fs::create_directories(elsewhere);
+    const std::string tool = "QuorlixTool write ran.txt yes" + std::string(kThenOne);
+    const std::string lower = "quorlixlower write ran.txt yes" + std::string(kThenOne);
+    const std::string longName = "Quorlix" + std::string(2000, 'x') + kThenOne;
+    const std::string huge(3000, 'v');
+    const std::string withSuite = Appended(startPath_, suite);
+    const std::string withElsewhere = Appended(startPath_, elsewhere);
+    const std::string bothDirectories = Appended(withElsewhere, suite);
+
+    const struct {
+        const char* name;
+        std::function<void()> registry;
+        std::string command;
+        const char* code;
+        std::string lines;  // from the first retry to the step's result line
+    } cases[] = {
+        {"no keys", [] {}, tool, "666", UnknownKeyLines(kFirstKey) + UnknownKeyLines(kSecondKey)},
+        {"no value in either key",
+         [&] {
+             CreateMachineKey(kFirstKey);
+             SetMachineString(kSecondKey, "Other", suite);
+         },
+         tool, "666",
+         std::string(kTryLine) + "Unknown registry value Path, error 2\n" + kTryLine +
+             "Unknown registry value Path, error 2\n"},
+        {"second key only", [&] { SetMachineString(kSecondKey, kValueName, suite); }, tool, "001",
+         UnknownKeyLines(kFirstKey) + RetryLines(startPath_, withSuite, tool)},
+        {"first key names a directory without the tool",
+         [&] {
+             SetMachineString(kFirstKey, kValueName, elsewhere);
+             SetMachineString(kSecondKey, kValueName, suite);
+         },
+         tool, "001", RetryLines(startPath_, withElsewhere, tool) + RetryLines(withElsewhere, bothDirectories, tool)},
+        {"the prefix in any case", [&] { SetMachineString(kFirstKey, kValueName, suite); }, lower, "001",
+         RetryLines(startPath_, withSuite, lower)},
+        {"a value without a terminator", [&] { SetMachineBytes(kFirstKey, kValueName, suite); }, tool, "001",
+         RetryLines(startPath_, withSuite, tool)},
+        {"a value with a string end inside",
+         [&] { SetMachineBytes(kFirstKey, kValueName, suite + std::string(1, '\0') + "rest"); }, tool, "001",
+         RetryLines(startPath_, withSuite, tool)},
+        {"an empty value", [&] { SetMachineBytes(kFirstKey, kValueName, ""); }, tool, "666",
+         RetryLines(startPath_, startPath_, tool) + UnknownKeyLines(kSecondKey)},
+        {"a value longer than any path", [&] { SetMachineString(kFirstKey, kValueName, huge); }, tool, "666",
+         RetryLines(startPath_, Appended(startPath_, huge), tool) + UnknownKeyLines(kSecondKey)},
+        {"a program part longer than the search result", [&] { SetMachineString(kFirstKey, kValueName, suite); },
+         longName, "666", RetryLines(startPath_, withSuite, longName) + UnknownKeyLines(kSecondKey)},
+    };
+    for (const auto& c : cases) {
+        DeleteCreatedKeys();
+        c.registry();
+        fs::remove(JobDir() / "ran.txt");
+        const std::string log = RunRecords({"0 000 " + c.command});
+        EXPECT_EQ(JournalCode(c.command), std::string("1 ") + c.code) << c.name;
+        EXPECT_EQ(Exists("ran.txt"), c.code == std::string("001")) << c.name;
+        const std::string expected = "exec command <" + Expand(c.command) + ">\n" + c.lines +
+                                     " . . . returned " + std::to_string(std::stoi(c.code)) + "\n";
+        EXPECT_NE(log.find(expected), std::string::npos) << c.name << "\n" << expected << "\n---\n" << log;
+    }
+}
+
+// A 32-bit program on 64-bit Windows opens the 32-bit view first and finds a
+// key of the 64-bit view only through the retry with that view; a 64-bit
+// program opens the 64-bit view at once and never sees the 32-bit one.
+TEST_F(CommandLookup, TheSuiteKeyIsFoundInTheSixtyFourBitViewFromEitherProgram) {
+    InstallTool("suite/QuorlixTool");
+    const std::string suite = InJob("suite");
+    const std::string tool = "QuorlixTool write ran.txt yes" + std::string(kThenOne);
+    const bool programIs32Bit = sizeof(void*) == 4;
+    const struct {
+        const char* view;
+        RegistryView written;
+        bool found;
+    } cases[] = {
+        {"64-bit view", RegistryView::Bits64, true},
+        {"32-bit view", RegistryView::Bits32, programIs32Bit || !HasSeparateViews()},
+    };
+    for (const auto& c : cases) {
+        DeleteCreatedKeys();
+        SetMachineString(kFirstKey, kValueName, suite, c.written);
+        fs::remove(JobDir() / "ran.txt");
+        const std::string log = RunRecords({"0 000 " + tool});
+        EXPECT_EQ(JournalCode(tool), c.found ? "1 001" : "1 666") << c.view;
+        EXPECT_EQ(Exists("ran.txt"), c.found) << c.view;
+        const std::string lines = c.found ? RetryLines(startPath_, Appended(startPath_, suite), tool)
+                                          : UnknownKeyLines(kFirstKey) + UnknownKeyLines(kSecondKey);
+        EXPECT_NE(log.find(lines), std::string::npos) << c.view << "\n" << lines << "\n---\n" << log;
+    }
+}
+
+}  // namespace
