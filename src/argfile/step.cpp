@@ -11,6 +11,7 @@
 #include "rules/flag_command.h"
 #include "run/codes.h"
 #include "run/run_log.h"
+#include "run/text.h"
 
 namespace {
 
@@ -27,10 +28,6 @@ const char kSuiteKeyFirst[] = "SOFTWARE\\Brandvik\\Corvane Suite\\Quorlix";
 const char kSuiteKeySecond[] = "SOFTWARE\\Brandvik Kelmsworth\\Quorlix";
 const char kSuitePathValue[] = "Path";
 const int kInterpreterAnsweredOne = 1;
-
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
 
 bool StartsWithAnyCase(const std::string& text, const char* prefix) {
     const std::size_t length = std::strlen(prefix);

@@ -9,7 +9,7 @@
 #include "rules/rule_slots.h"
 #include "run/codes.h"
 #include "run/run_log.h"
-#include "run/text_trim.h"
+#include "run/text.h"
 #include "sysactions/restart.h"
 
 namespace {

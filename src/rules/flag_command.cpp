@@ -6,6 +6,7 @@
 #include "rules/number_text.h"
 #include "rules/rule_slots.h"
 #include "run/run_log.h"
+#include "run/text.h"
 #include "sysactions/agent_service.h"
 
 namespace {
@@ -15,10 +16,6 @@ const char kStartAgent[] = "StartAgent";
 const char kCopyAgent[] = "CopyAgent";
 // The file name of CopyAgent starts behind the command word and one separator.
 const std::size_t kCopyAgentNamePosition = std::strlen(kCopyAgent) + 1;
-
-bool StartsWith(const std::string& text, const char* word) {
-    return text.compare(0, std::strlen(word), word) == 0;
-}
 
 // The list from `at` to the end of the flag text, cut at its first semicolon,
 // replaces the stored one. When no copy can be made, the stored list and the

@@ -5,7 +5,7 @@
 
 #include "platform/platform.h"
 #include "run/codes.h"
-#include "run/text_trim.h"
+#include "run/text.h"
 
 namespace {
 

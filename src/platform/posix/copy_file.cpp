@@ -8,12 +8,10 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/posix/windows_errors.h"
 
 namespace platform {
 namespace {
-
-constexpr int kErrorAccessDenied = 5;
-constexpr int kErrorSharingViolation = 32;
 
 int CopyBytes(int from, int to) {
     char chunk[65536];

@@ -13,15 +13,12 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/windows_errors.h"
 
 namespace platform {
 
 namespace {
 
-constexpr int kErrorFileNotFound = 2;
-constexpr int kErrorAccessDenied = 5;
-constexpr int kErrorInvalidHandle = 6;
-constexpr int kErrorMoreData = 234;
 // KEY_READ: query, enumerate, notify and read control. Anything more needs a writable key.
 constexpr std::uint32_t kReadAccess = 0x00020019;
 

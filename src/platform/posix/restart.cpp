@@ -7,11 +7,11 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "platform/posix/windows_errors.h"
 
 namespace platform {
 namespace {
 
-constexpr int kErrorPrivilegeNotHeld = 1314;
 // The shutdown privilege's identifier on Windows.
 constexpr std::uint32_t kShutdownPrivilegeLow = 19;
 

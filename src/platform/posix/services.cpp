@@ -12,15 +12,11 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/posix/windows_errors.h"
 
 namespace platform {
 namespace {
 
-constexpr int kErrorInsufficientBuffer = 122;
-constexpr int kErrorServiceAlreadyRunning = 1056;
-constexpr int kErrorServiceDoesNotExist = 1060;
-constexpr int kErrorServiceCannotAcceptControl = 1061;
-constexpr int kErrorServiceNotActive = 1062;
 // What the configuration needs beside the program path and its terminating zero.
 constexpr std::uint32_t kConfigHeaderSize = 64;
 

@@ -1,4 +1,4 @@
-#include "run/text_trim.h"
+#include "run/text.h"
 
 std::string TrimText(std::string text) {
     for (char& c : text) {

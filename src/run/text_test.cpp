@@ -1,4 +1,4 @@
-#include "run/text_trim.h"
+#include "run/text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,14 @@
+// Small text helpers shared by the subsystems.
+#pragma once
+
+#include <cstring>
+#include <string>
+
+/// Tabs, line feeds and double quotes become blanks (a carriage return stays),
+/// then leading and trailing blanks are dropped. An all-blank text gives "".
+std::string TrimText(std::string text);
+
+/// True when `text` begins with `prefix`, compared case-sensitively.
+inline bool StartsWith(const std::string& text, const char* prefix) {
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
