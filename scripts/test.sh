@@ -51,9 +51,8 @@ run_wine_suite() {
   local preset=$1 arch=$2
   local prefix="$root/build/$preset/wineprefix"
   echo "== test $preset (Wine)"
-  if [ ! -f "$prefix/system.reg" ]; then
-    OSTMERROW_WINEPREFIX="$prefix" "$root/scripts/wine-run.sh" "$arch" wineboot -u >/dev/null 2>&1
-  fi
+  # The first program run makes the prefix and lets its first boot finish.
+  "$root/scripts/wine-run.sh" "$arch" "$root/build/$preset/probe.exe" exit 0 >/dev/null 2>&1
   WINEPREFIX="$prefix" wineserver -p </dev/null >/dev/null 2>&1
   ctest --preset "$preset" || failures+=("test $preset")
   WINEPREFIX="$prefix" wineserver -k || true

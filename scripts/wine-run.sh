@@ -15,8 +15,11 @@ if [ "$arch" = x86_64 ]; then
 else
   export WINELOADER=/usr/lib/wine/wine
 fi
+# A new prefix's first boot is left to finish before anything runs in it:
+# services registered while it still settles can go missing.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$WINELOADER" wineboot -i >/dev/null 2>&1 || true
+  wineserver -w || true
 fi
 # Wine writes its traces (WINEDEBUG) to the Unix standard error of the process,
 # and every Wine process started from it inherits that stream, whatever handles
