@@ -1,0 +1,38 @@
+// A recording stand-in for the platform layer, for unit tests of cases the real
+// layers cannot produce: an interpreter that cannot start, a privilege step
+// that fails, the order of journal flushes and the calls they must precede.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+struct FakePlatform {
+    /// Every call, in order: "flush <view text>", "run <command>", "token",
+    /// "lookup privilege", "enable privilege", "restart", "disable privilege",
+    /// "close token", "open manager", "open service", "close service" ...
+    std::vector<std::string> calls;
+
+    // Results the next calls give.
+    int runResult = 0;
+    int runStartError = 0;
+    int tokenResult = 0;
+    int lookupPrivilegeResult = 0;
+    int enablePrivilegeResult = 0;
+    int restartResult = 0;
+    int disablePrivilegeResult = 0;
+    int openManagerResult = 0;
+    int openServiceResult = 0;
+    std::vector<platform::ServiceState> serviceStates;  ///< answered in turn; then Running
+    int startServiceResult = 0;
+    int stopServiceResult = 0;
+    std::map<std::string, bool> existingPaths;
+
+    /// Back to no calls and every result 0.
+    void Reset() { *this = FakePlatform(); }
+};
+
+/// The one fake every platform function of the test binary reports to.
+FakePlatform& Fake();
