@@ -23,6 +23,14 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
+// The whole content of a file; empty when it is missing.
+std::string BytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 }  // namespace
 
 std::string WithoutCarriageReturns(const std::string& text) { return ReplaceAll(text, "\r\n", "\n"); }
@@ -67,10 +75,7 @@ void JobFixture::WriteFile(const std::string& relative, const std::string& bytes
 }
 
 std::string JobFixture::ReadFile(const std::string& relative) const {
-    std::ifstream in(jobDir_ / relative, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return BytesOf(jobDir_ / relative);
 }
 
 std::string JobFixture::LogText() const { return WithoutCarriageReturns(ReadFile("Ostmerrow.log")); }
@@ -93,14 +98,8 @@ JobFixture::Run JobFixture::RunProgram(const std::string& program, const std::st
     int startError = 0;
     Run run;
     run.exitCode = static_cast<std::uint32_t>(platform::RunCommandLine(command.c_str(), &startError));
-    auto slurp = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    };
-    run.output = WithoutCarriageReturns(slurp(outputFile));
-    run.errors = WithoutCarriageReturns(slurp(errorFile));
+    run.output = WithoutCarriageReturns(BytesOf(outputFile));
+    run.errors = WithoutCarriageReturns(BytesOf(errorFile));
     return run;
 }
 
