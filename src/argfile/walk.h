@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "argfile/text_view.h"
+#include "run/text_view.h"
 #include "run/run_state.h"
 
 /// Length of the line that starts at `start` and ends at the line feed at

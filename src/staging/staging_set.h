@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "argfile/text_view.h"
+#include "run/text_view.h"
 #include "run/run_state.h"
 
 /// Finds the FWPATH value behind [Runtime], sets `fwPath` and lists the

@@ -1,4 +1,4 @@
-#include "argfile/text_view.h"
+#include "run/text_view.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "run/run_sequence.h"
+#include "job/run_sequence.h"
 
 #include <cstring>
 
-#include "argfile/text_view.h"
+#include "run/text_view.h"
 #include "argfile/walk.h"
 #include "platform/platform.h"
 #include "run/codes.h"

@@ -1,4 +1,4 @@
-#include "run/run_sequence.h"
+#include "job/run_sequence.h"
 
 #include <gtest/gtest.h>
 
