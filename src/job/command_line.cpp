@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ostmerrow_version.h"
 #include "platform/platform.h"
 #include "run/codes.h"
 #include "run/text.h"
@@ -81,7 +82,7 @@ void ChangeToProgramDirectory(const RunState& run, char* programPath) {
 bool PrintVersion(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], kVersionWord) == 0) {
-            std::printf("%d.%d.%d.%d\n", 1, 5, 10, 0);
+            std::printf("%s\n", OSTMERROW_VERSION_TEXT);
             std::fflush(stdout);
             return true;
         }

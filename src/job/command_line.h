@@ -8,7 +8,7 @@
 
 #include "run/run_state.h"
 
-/// True (after printing "1.5.10.0") when any word, the program path included,
+/// True (after printing the version) when any word, the program path included,
 /// is "-version"; the entry then ends with 0.
 bool PrintVersion(int argc, char** argv);
 /// True when the MiniNT key of a preinstallation environment can be opened.

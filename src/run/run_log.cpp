@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "ostmerrow_version.h"
+
 namespace {
 
 const char kLogFileName[] = "Ostmerrow.log";
@@ -13,7 +15,9 @@ const char kStarLine[] =
     "******************************************************************************\n";
 const char kVersionText[] = "Ostmerrow Version %d.%02d.%02d\n";
 
-void WriteVersion(std::FILE* log) { std::fprintf(log, kVersionText, 1, 5, 10); }
+void WriteVersion(std::FILE* log) {
+    std::fprintf(log, kVersionText, OSTMERROW_VERSION_MAJOR, OSTMERROW_VERSION_MINOR, OSTMERROW_VERSION_PATCH);
+}
 
 // The argument line(s) of the autonomic header: the first line holds up to
 // five words, a continuation line the words from argv[5] on.
