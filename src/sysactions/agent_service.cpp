@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/platform.h"
+#include "platform/windows_errors.h"
 #include "run/codes.h"
 
 namespace {
@@ -12,8 +13,6 @@ namespace {
 const char kAgentServiceName[] = "Tessavane";
 constexpr unsigned kStopPendingPollMilliseconds = 100;
 constexpr std::uint32_t kConfigBufferSize = 512;
-constexpr std::int32_t kErrorFileNotFound = 2;
-constexpr std::int32_t kErrorNotEnoughMemory = 8;
 
 std::int32_t InStyle(const RunState& run, std::int32_t result) {
     return run.autonomic && result != 0 ? CodeAutonomicFailure : result;
@@ -50,7 +49,7 @@ int StartAfterPendingStop(platform::ServiceHandle service) {
 // The configured program path is used as it stands, quotes or arguments included.
 int CopyOverProgramFile(platform::ServiceHandle service, const std::string& fileName) {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kConfigBufferSize]);
-    if (!buffer) return kErrorNotEnoughMemory;
+    if (!buffer) return platform::kErrorNotEnoughMemory;
     const char* programFile = nullptr;
     const int result = platform::QueryServiceBinaryPath(service, buffer.get(), kConfigBufferSize, &programFile);
     if (result != 0) return result;
@@ -66,7 +65,7 @@ std::int32_t ControlAgentService(const RunState& run, bool start) {
 }
 
 std::int32_t CopyAgentBinary(const RunState& run, const std::string& fileName) {
-    if (!platform::PathExists(fileName.c_str())) return InStyle(run, kErrorFileNotFound);
+    if (!platform::PathExists(fileName.c_str())) return InStyle(run, platform::kErrorFileNotFound);
     return InStyle(run, WithAgentService([&fileName](platform::ServiceHandle service) {
                        return CopyOverProgramFile(service, fileName);
                    }));

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
-#include "platform/posix/windows_errors.h"
+#include "platform/windows_errors.h"
 
 namespace platform {
 namespace {

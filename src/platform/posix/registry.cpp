@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/posix/windows_errors.h"
+#include "platform/windows_errors.h"
 
 namespace platform {
 

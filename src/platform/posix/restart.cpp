@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
-#include "platform/posix/windows_errors.h"
+#include "platform/windows_errors.h"
 
 namespace platform {
 namespace {

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/platform.h"
-#include "platform/posix/windows_errors.h"
+#include "platform/windows_errors.h"
 
 namespace platform {
 namespace {

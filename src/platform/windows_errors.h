@@ -1,5 +1,6 @@
-// The Windows error numbers the host layer reports where the program writes
-// them into the journal or the log, so both builds give the same codes.
+// Windows error numbers: the core gives some of them itself, and the host layer
+// reports them where the program writes them into the journal or the log, so
+// both builds give the same codes.
 #pragma once
 
 namespace platform {
@@ -7,6 +8,7 @@ namespace platform {
 constexpr int kErrorFileNotFound = 2;
 constexpr int kErrorAccessDenied = 5;
 constexpr int kErrorInvalidHandle = 6;
+constexpr int kErrorNotEnoughMemory = 8;
 constexpr int kErrorSharingViolation = 32;
 constexpr int kErrorInsufficientBuffer = 122;
 constexpr int kErrorMoreData = 234;
