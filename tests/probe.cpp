@@ -8,11 +8,13 @@
 //   probe sleep MS            sleep MS milliseconds
 //   probe print TEXT...       print the texts to standard output
 //   probe env NAME FILE       write the value of environment variable NAME to FILE
+//   probe resize FILE SIZE    cut or extend FILE to SIZE bytes
 // Any word may be followed by nothing more; an unknown verb exits with 99.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -54,6 +56,11 @@ int main(int argc, char** argv) {
     if (verb == "env" && argc >= 4) {
         const char* value = std::getenv(argv[2]);
         return WriteText(argv[3], "wb", value != nullptr ? value : "");
+    }
+    if (verb == "resize" && argc >= 4) {
+        std::error_code error;
+        std::filesystem::resize_file(argv[2], std::strtoull(argv[3], nullptr, 10), error);
+        return error ? 98 : 0;
     }
     return 99;
 }

@@ -13,7 +13,6 @@ namespace {
 const char kExeSuffix[] = ".exe";
 const char kPathVariable[] = "PATH";
 const std::int32_t kCommandExists = 1;
-const std::int32_t kInterpreterAnsweredOne = 1;
 
 bool Exists(const std::string& name) { return platform::PathExists(name.c_str()); }
 
@@ -122,5 +121,5 @@ std::int32_t DoItAgain(const RunState& run, const char* keyPath, const char* val
     int startError = 0;
     const std::int32_t result = platform::RunCommandLine(command.c_str(), &startError);
     LogLine(run, "DoItAgain: System(<%s>) returned %d\n", command.c_str(), result);
-    return result == kInterpreterAnsweredOne ? LookupCommand(command) : result;
+    return result == platform::kInterpreterAnswerNotFound ? LookupCommand(command) : result;
 }

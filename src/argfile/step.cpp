@@ -1,6 +1,5 @@
 #include "argfile/step.h"
 
-#include <cctype>
 #include <cstring>
 #include <new>
 
@@ -27,19 +26,6 @@ const char kSuitePrefix[] = "Quorlix";
 const char kSuiteKeyFirst[] = "SOFTWARE\\Brandvik\\Corvane Suite\\Quorlix";
 const char kSuiteKeySecond[] = "SOFTWARE\\Brandvik Kelmsworth\\Quorlix";
 const char kSuitePathValue[] = "Path";
-const int kInterpreterAnsweredOne = 1;
-
-bool StartsWithAnyCase(const std::string& text, const char* prefix) {
-    const std::size_t length = std::strlen(prefix);
-    if (text.size() < length) return false;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Text from `position` on; empty when the text is shorter.
 std::string TextFrom(const std::string& text, std::size_t position) {
@@ -65,7 +51,7 @@ std::int32_t RunCommand(RunState& run, const std::string& command) {
     std::int32_t code = platform::RunCommandLine(command.c_str(), &startError);
     if (code == -1) {
         LogLine(run, "... returned %d, errno %d\n", code, startError);
-    } else if (code == kInterpreterAnsweredOne) {
+    } else if (code == platform::kInterpreterAnswerNotFound) {
         code = LookupCommand(command);
         if (code == CodeCommandNotFound && StartsWithAnyCase(command, kSuitePrefix)) {
             code = DoItAgain(run, kSuiteKeyFirst, kSuitePathValue, command);
@@ -88,43 +74,53 @@ PreparedCommand PrepareCommand(const RunState& run, const std::string& recordTex
     } else {
         prepared.command = recordText;
     }
-    const std::size_t placeholder = prepared.command.find(kPlaceholder);
-    if (placeholder != std::string::npos) {
-        prepared.command.replace(placeholder, std::strlen(kPlaceholder),
+    prepared.placeholderAt = prepared.command.find(kPlaceholder);
+    if (prepared.placeholderAt != std::string::npos) {
+        prepared.command.replace(prepared.placeholderAt, std::strlen(kPlaceholder),
                                  run.hasExternalVariable ? run.externalVariable : std::string());
     }
+    prepared.skippedByMode = (run.updateMode && prepared.forcePrefixed) || (run.forceMode && prepared.updatePrefixed);
+    prepared.flagCommand = StartsWith(prepared.command, kFlagWord);
+    if (prepared.flagCommand) {
+        prepared.flagText = TextFrom(prepared.command, std::strlen(kFlagWord) + 1);
+    } else {
+        prepared.skippedUnderMiniNT = SkippedUnderMiniNT(run, prepared.command);
+    }
     return prepared;
+}
+
+std::string RecordText(const char* record, std::size_t length) {
+    return length > kRecordTextPosition ? std::string(record + kRecordTextPosition, length - kRecordTextPosition)
+                                        : std::string();
 }
 
 std::int32_t ExecuteCommandRecord(RunState& run, char* record, std::size_t length) {
     PreparedCommand prepared;
     try {
-        // A record shorter than its text position has an empty text.
-        const std::size_t textLength = length > kRecordTextPosition ? length - kRecordTextPosition : 0;
-        prepared = PrepareCommand(run, std::string(record + (length - textLength), textLength));
+        prepared = PrepareCommand(run, RecordText(record, length));
     } catch (const std::bad_alloc&) {
         return run.autonomic ? AutonomicAbort : VerdictAbort;
     }
-    const std::string& command = prepared.command;
-    LogLine(run, "exec command <%s>\n", command.c_str());
+    LogLine(run, "exec command <%s>\n", prepared.command.c_str());
     record[kStatusPosition] = kStatusStarted;
 
-    const bool modeSkip = (run.updateMode && prepared.forcePrefixed) || (run.forceMode && prepared.updatePrefixed);
     std::int32_t stepCode = 0;
     std::int32_t verdict = VerdictContinue;
-    if (StartsWith(command, kFlagWord)) {
-        if (!modeSkip) {
+    if (prepared.flagCommand) {
+        if (!prepared.skippedByMode) {
             FlushJournal(run);
-            stepCode = ApplyFlagCommand(run, TextFrom(command, std::strlen(kFlagWord) + 1));
+            stepCode = ApplyFlagCommand(run, prepared.flagText);
+            EnsureJournalKeepsItsSize(run);
         }
-    } else if (SkippedUnderMiniNT(run, command) || modeSkip) {
+    } else if (prepared.skippedByMode || prepared.skippedUnderMiniNT) {
         verdict = EvaluateRules(run, stepCode);
     } else {
-        stepCode = RunCommand(run, command);
+        stepCode = RunCommand(run, prepared.command);
+        EnsureJournalKeepsItsSize(run);
         verdict = EvaluateRules(run, stepCode);
     }
 
-    if (modeSkip) LogLine(run, " . . . skipped! (Sysret = %d)\n", stepCode);
+    if (prepared.skippedByMode) LogLine(run, " . . . skipped! (Sysret = %d)\n", stepCode);
     else LogLine(run, " . . . returned %d\n", stepCode);
     WriteCodeField(record, length, stepCode);
     return verdict;

@@ -12,11 +12,27 @@
 /// field. Gives the step's verdict.
 std::int32_t ExecuteCommandRecord(RunState& run, char* record, std::size_t length);
 
-/// The command a record text stands for: a "force" or "update" prefix removed
-/// (the word and the one character behind it) and the first "!{EXTVAR}" replaced.
+/// What a record stands for and what the step will do with it, read without
+/// acting: a "force" or "update" prefix removed (the word and the one character
+/// behind it), the first "!{EXTVAR}" replaced, the flag word and the skips of
+/// the run's mode and environment decided.
 struct PreparedCommand {
     std::string command;
     bool forcePrefixed = false;
     bool updatePrefixed = false;
+    /// Where the replaced placeholder stood in `command` before the
+    /// replacement; std::string::npos when there was none.
+    std::size_t placeholderAt = std::string::npos;
+    /// The command begins with "flag": `flagText` goes to the flag command.
+    bool flagCommand = false;
+    /// The text behind the flag word and one character.
+    std::string flagText;
+    /// The prefix belongs to the other mode: the record is not carried out.
+    bool skippedByMode = false;
+    /// A command a preinstallation environment cannot carry out.
+    bool skippedUnderMiniNT = false;
 };
 PreparedCommand PrepareCommand(const RunState& run, const std::string& recordText);
+/// The text of a record of `length` characters; empty for a record shorter
+/// than the text position.
+std::string RecordText(const char* record, std::size_t length);

@@ -111,7 +111,13 @@ std::uint32_t RunJob(RunState& run) {
     }
     ConsoleLine(run, "Jetzt gehts los\n");
 
-    const std::uint32_t runResult = MapAndWalk(run, file);
+    std::uint32_t runResult = ErrArgFile;
+    try {
+        runResult = MapAndWalk(run, file);
+    } catch (std::uint32_t raised) {
+        // A failure of the job itself: logged where it was raised; the end steps follow.
+        runResult = raised;
+    }
 
     if (run.logFile != nullptr) {
         LogLine(run, "Current directory %s\n", platform::CurrentDirectory().c_str());

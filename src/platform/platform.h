@@ -23,6 +23,10 @@ extern const char kPathListSeparator;
 /// The calling thread's last error code (GetLastError, or errno).
 int LastErrorCode();
 
+/// What the command interpreter answers for a command it cannot find (the host
+/// layer turns the shell's 127 into it). A command may also end with it itself.
+constexpr std::int32_t kInterpreterAnswerNotFound = 1;
+
 // ---------------------------------------------------------------------------
 // The argument file: opened with a share mode, mapped whole for reading and
 // writing, flushed to disk, released.
@@ -44,6 +48,8 @@ int CreateArgumentFileMapping(ArgumentFile* file);
 int MapArgumentFileView(ArgumentFile* file);
 /// Writes the view's changes through to the disk and waits for it. 0 or the error code.
 int FlushArgumentFileView(ArgumentFile* file);
+/// The open file's size now, which a command may have changed. 0 or the error code.
+int ArgumentFileSizeNow(const ArgumentFile* file, std::uint64_t* size);
 /// Releases the view, the mapping and the file, each only if it exists.
 void CloseArgumentFile(ArgumentFile* file);
 

@@ -75,3 +75,7 @@ struct RunState {
 /// survives a power cut or a restart. Called before a command or agent
 /// operation runs and before a restart is started; no-op without a journal.
 void FlushJournal(const RunState& run);
+/// Ends the run (raises ErrArgFile after a log line) when the journal's file no
+/// longer has the size it was mapped with: a command changed it, and the view
+/// must not be touched past the file's end. No-op without a journal.
+void EnsureJournalKeepsItsSize(const RunState& run);

@@ -1,5 +1,18 @@
 #include "run/text.h"
 
+#include <cctype>
+
+bool StartsWithAnyCase(const std::string& text, const char* prefix) {
+    const std::size_t length = std::strlen(prefix);
+    if (text.size() < length) return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string TrimText(std::string text) {
     for (char& c : text) {
         if (c == '\t' || c == '\n' || c == '"') c = ' ';

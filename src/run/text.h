@@ -12,3 +12,6 @@ std::string TrimText(std::string text);
 inline bool StartsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
+
+/// True when `text` begins with `prefix`, compared without regard to case.
+bool StartsWithAnyCase(const std::string& text, const char* prefix);

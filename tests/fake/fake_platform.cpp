@@ -27,6 +27,10 @@ int MapArgumentFileView(ArgumentFile*) { return Record("view"); }
 int FlushArgumentFileView(ArgumentFile* file) {
     return Record("flush " + std::string(file->view != nullptr ? file->view : "", file->size));
 }
+int ArgumentFileSizeNow(const ArgumentFile* file, std::uint64_t* size) {
+    *size = file->size;
+    return 0;
+}
 void CloseArgumentFile(ArgumentFile*) { Record("close argument file"); }
 
 std::string CurrentDirectory() { return "/fake"; }

@@ -49,6 +49,13 @@ int FlushArgumentFileView(ArgumentFile* file) {
     return msync(file->view, file->size, MS_SYNC) == 0 ? 0 : errno;
 }
 
+int ArgumentFileSizeNow(const ArgumentFile* file, std::uint64_t* size) {
+    struct stat info = {};
+    if (fstat(static_cast<int>(file->file), &info) != 0) return errno;
+    *size = static_cast<std::uint64_t>(info.st_size);
+    return 0;
+}
+
 void CloseArgumentFile(ArgumentFile* file) {
     if (file->view != nullptr) munmap(file->view, file->size);
     if (file->file >= 0) close(static_cast<int>(file->file));

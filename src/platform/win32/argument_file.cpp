@@ -32,6 +32,13 @@ int MapArgumentFileView(ArgumentFile* file) {
     return 0;
 }
 
+int ArgumentFileSizeNow(const ArgumentFile* file, std::uint64_t* size) {
+    LARGE_INTEGER now = {};
+    if (!GetFileSizeEx(reinterpret_cast<HANDLE>(file->file), &now)) return static_cast<int>(GetLastError());
+    *size = static_cast<std::uint64_t>(now.QuadPart);
+    return 0;
+}
+
 int FlushArgumentFileView(ArgumentFile* file) {
     if (file->view == nullptr) return 0;
     if (!FlushViewOfFile(file->view, 0)) return static_cast<int>(GetLastError());
