@@ -84,20 +84,10 @@ std::uint32_t MapAndWalk(RunState& run, platform::ArgumentFile& file) {
 std::uint32_t ComposeExitCode(const RunState& run, std::uint32_t runResult) {
     if (run.delayedReboot && !run.autonomic) return runResult | DelayedRebootBit;
     if (runResult != 0 || !run.autonomic) return runResult;
-    const struct {
-        bool flag;
-        std::uint32_t exitCode;
-    } outcomes[] = {
-        {run.notSupportedOs, 59},      {run.notSupportedSubSys, 60},
-        {run.kernelModuleMissing, 22}, {run.pkgMissing, 21},
-        {run.bitlockerBlocked, 23},    {run.txtBlocked, 24},
-        {run.noDowngrade, 63},         {run.incorrectTargetSystem, 17},
-        {run.delayedReboot, 1},
-    };
-    for (const auto& outcome : outcomes) {
-        if (outcome.flag) return outcome.exitCode;
+    for (const SpecialOutcome& outcome : kSpecialOutcomes) {
+        if (run.*outcome.flag) return outcome.autonomicExitCode;
     }
-    return 0;
+    return run.delayedReboot ? kAutonomicDelayedRebootExitCode : 0;
 }
 
 std::uint32_t RunJob(RunState& run) {

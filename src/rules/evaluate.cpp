@@ -20,18 +20,12 @@ namespace {
     std::exit(1);
 }
 
-// Trimmed as a whole, split at commas; empty items are passed over.
 bool OmitListHolds(const RunState& run, std::int32_t position, std::int32_t returnCode) {
     if (!run.omitCodesText || position < 0 || static_cast<std::size_t>(position) > run.omitCodesText->size()) {
         return false;
     }
-    const std::string list = TrimText(run.omitCodesText->substr(static_cast<std::size_t>(position)));
-    std::size_t item = 0;
-    while (item <= list.size()) {
-        std::size_t comma = list.find(',', item);
-        if (comma == std::string::npos) comma = list.size();
-        if (comma > item && ParseListNumber(run, list.substr(item, comma - item), 10) == returnCode) return true;
-        item = comma + 1;
+    for (const std::string& item : OmitListItems(*run.omitCodesText, static_cast<std::size_t>(position))) {
+        if (ParseListNumber(run, item, 10) == returnCode) return true;
     }
     return false;
 }
@@ -61,11 +55,6 @@ std::int32_t RestartAction(const RunState& run) {
     return VerdictRestarting;
 }
 
-bool AnySpecialOutcome(const RunState& run) {
-    return run.notSupportedOs || run.notSupportedSubSys || run.kernelModuleMissing || run.pkgMissing ||
-           run.incorrectTargetSystem || run.bitlockerBlocked || run.txtBlocked || run.noDowngrade;
-}
-
 std::int32_t AutonomicForm(std::int32_t verdict) {
     switch (verdict) {
     case VerdictAbort: return AutonomicAbort;
@@ -77,17 +66,39 @@ std::int32_t AutonomicForm(std::int32_t verdict) {
 
 }  // namespace
 
-std::int32_t ParseListNumber(const RunState& run, const std::string& item, int base) {
+std::vector<std::string> OmitListItems(const std::string& listText, std::size_t position) {
+    const std::string list = TrimText(listText.substr(position));
+    std::vector<std::string> items;
+    std::size_t item = 0;
+    while (item <= list.size()) {
+        std::size_t comma = list.find(',', item);
+        if (comma == std::string::npos) comma = list.size();
+        if (comma > item) items.push_back(list.substr(item, comma - item));
+        item = comma + 1;
+    }
+    return items;
+}
+
+OmitItem ReadOmitItem(const std::string& item, int base) {
+    OmitItem read;
     std::size_t end = item.size();
     while (end > 0 && (item[end - 1] == ' ' || item[end - 1] == '\n')) --end;
-    if (end == 0) return -1;
+    if (end == 0) return read;
     std::size_t first = 0;
     while (item[first] == ' ') ++first;
     const bool negative = item[first] == '-';
     const NumberText number = ReadNumberText(item, negative ? first + 1 : 0, end, base);
-    if (number.outOfRange) EndOnRangeError(run);
-    if (number.left > 0) return -1;
-    return static_cast<std::int32_t>(negative ? 0u - number.value : number.value);
+    read.outOfRange = number.outOfRange;
+    if (number.outOfRange || number.left > 0) return read;
+    read.number = true;
+    read.value = static_cast<std::int32_t>(negative ? 0u - number.value : number.value);
+    return read;
+}
+
+std::int32_t ParseListNumber(const RunState& run, const std::string& item, int base) {
+    const OmitItem read = ReadOmitItem(item, base);
+    if (read.outOfRange) EndOnRangeError(run);
+    return read.value;
 }
 
 std::int32_t EvaluateRules(RunState& run, std::int32_t returnCode) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "run/run_state.h"
 
@@ -10,6 +11,19 @@
 /// restart the machine. The verdict (plain style) or its autonomic mapping.
 /// Ends the process with exit code 1 when an omit item is out of range.
 std::int32_t EvaluateRules(RunState& run, std::int32_t returnCode);
+/// The items of an omit list: the text from `position` on, trimmed as a whole,
+/// split at commas; empty items are passed over.
+std::vector<std::string> OmitListItems(const std::string& listText, std::size_t position);
+
+/// How one omit list item reads.
+struct OmitItem {
+    std::int32_t value = -1;  ///< the number; -1 when it is no number
+    bool number = false;      ///< the item is a number
+    bool outOfRange = false;  ///< its digits exceed 4294967295
+};
+/// Reads one omit list item in `base` (2 to 36, no prefix), without acting on it.
+OmitItem ReadOmitItem(const std::string& item, int base);
+
 /// Reads one omit list item in `base` (2 to 36, no prefix); -1 when it is no
 /// number, 0 for a lone minus sign. A value above 4294967295 flushes the
 /// journal of `run`, writes the "strtoul: " line to standard error and ends

@@ -218,3 +218,17 @@ TEST(EvaluateRulesDeathTest, AnOmitItemOutOfRangeEndsTheProcessWhenItIsReached) 
 }
 
 }  // namespace
+
+TEST(OmitListItems, TrimsTheListAndPassesOverEmptyItems) {
+    EXPECT_EQ(OmitListItems("omit_ret_codes \t1,,\"2\", x ,", 15), (std::vector<std::string>{"1", " 2 ", " x "}));
+    EXPECT_TRUE(OmitListItems("omit_ret_codes ", 15).empty());
+}
+
+TEST(ReadOmitItem, TellsNumbersFromTextAndOutOfRangeWithoutEndingTheProcess) {
+    EXPECT_TRUE(ReadOmitItem("4294967296", 10).outOfRange);
+    EXPECT_FALSE(ReadOmitItem("4294967295", 10).outOfRange);
+    EXPECT_EQ(ReadOmitItem("4294967295", 10).value, -1);
+    EXPECT_TRUE(ReadOmitItem("4294967295", 10).number);
+    EXPECT_FALSE(ReadOmitItem("1a", 10).number);
+    EXPECT_EQ(ReadOmitItem(" 12 ", 10).value, 12);
+}

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "rules/number_text.h"
 #include "rules/rule_slots.h"
 #include "run/run_log.h"
 #include "run/text.h"
@@ -17,56 +16,75 @@ const char kCopyAgent[] = "CopyAgent";
 // The file name of CopyAgent starts behind the command word and one separator.
 const std::size_t kCopyAgentNamePosition = std::strlen(kCopyAgent) + 1;
 
-// The list from `at` to the end of the flag text, cut at its first semicolon,
-// replaces the stored one. When no copy can be made, the stored list and the
-// list slot stay as they were.
-void StoreOmitList(RunState& run, const std::string& flagText, std::size_t at) {
-    const std::size_t semicolon = flagText.find(';', at);
-    try {
-        run.omitCodesText = flagText.substr(at, semicolon == std::string::npos ? std::string::npos : semicolon - at);
-    } catch (const std::bad_alloc&) {
-        return;
+// Fills the found slots; the stored omit list is replaced only when a copy of
+// the new one was made, so a failed copy keeps the list and its slot.
+void ApplyKeywords(RunState& run, KeywordsFound& found) {
+    for (int slot = 0; slot < kRuleSlotCount; ++slot) {
+        const std::optional<KeywordFound>& keyword = found.slots[slot];
+        if (keyword) run.rules.slots[slot] = keyword->value;
     }
-    run.rules.slots[kOmitListSlot] = static_cast<std::int32_t>(std::strlen(kRuleSlots[kOmitListSlot].keyword));
-}
-
-void ApplyKeyword(RunState& run, int slot, const std::string& flagText) {
-    const RuleSlot& rule = kRuleSlots[slot];
-    const std::size_t at = flagText.find(rule.keyword);
-    if (at == std::string::npos) return;
-    switch (rule.value) {
-    case SlotValue::Number:
-        // No overflow check: the digits are taken modulo 2^32, so 4294967295 reads as -1.
-        run.rules.slots[slot] = static_cast<std::int32_t>(
-            ReadNumberText(flagText, at + std::strlen(rule.keyword), flagText.size(), 10).value);
-        break;
-    case SlotValue::One:
-        run.rules.slots[slot] = 1;
-        break;
-    case SlotValue::OmitList:
-        StoreOmitList(run, flagText, at);
-        break;
-    }
+    if (found.omitList) run.omitCodesText = std::move(*found.omitList);
 }
 
 }  // namespace
 
-std::int32_t ApplyFlagCommand(RunState& run, const std::string& flagText) {
-    if (StartsWith(flagText, kStopAgent)) return ControlAgentService(run, false);
-    if (StartsWith(flagText, kStartAgent)) return ControlAgentService(run, true);
-    if (StartsWith(flagText, kCopyAgent)) {
-        return CopyAgentBinary(run, flagText.size() > kCopyAgentNamePosition
-                                        ? flagText.substr(kCopyAgentNamePosition)
-                                        : std::string());
-    }
+AgentCommand ReadAgentCommand(const std::string& flagText) {
+    if (StartsWith(flagText, kStopAgent)) return AgentCommand::Stop;
+    if (StartsWith(flagText, kStartAgent)) return AgentCommand::Start;
+    if (StartsWith(flagText, kCopyAgent)) return AgentCommand::Copy;
+    return AgentCommand::None;
+}
+
+std::string CopyAgentFileName(const std::string& flagText) {
+    return flagText.size() > kCopyAgentNamePosition ? flagText.substr(kCopyAgentNamePosition) : std::string();
+}
+
+KeywordsFound ReadKeywords(const std::string& flagText) {
+    KeywordsFound found;
     for (int slot = 0; slot < kRuleSlotCount; ++slot) {
-        if (slot == kDelayedSlot) {
-            ConsoleLine(run, "Command = \"%s\" ....\n", flagText.c_str());
-            ConsoleLine(run, flagText.find(kRuleSlots[kDelayedSlot].keyword) != std::string::npos
-                                 ? "... Delayed erkannt\n"
-                                 : "Delayed nicht erkannt\n");
+        const RuleSlot& rule = kRuleSlots[slot];
+        const std::size_t at = flagText.find(rule.keyword);
+        if (at == std::string::npos) continue;
+        KeywordFound keyword;
+        keyword.position = at;
+        switch (rule.value) {
+        case SlotValue::Number:
+            // No overflow check: the digits are taken modulo 2^32, so 4294967295 reads as -1.
+            keyword.numberFrom = at + std::strlen(rule.keyword);
+            keyword.number = ReadNumberText(flagText, keyword.numberFrom, flagText.size(), 10);
+            keyword.value = static_cast<std::int32_t>(keyword.number.value);
+            break;
+        case SlotValue::One:
+            keyword.value = 1;
+            break;
+        case SlotValue::OmitList: {
+            // The slot holds where the list begins in the stored text: behind the keyword.
+            const std::size_t semicolon = flagText.find(';', at);
+            try {
+                found.omitList =
+                    flagText.substr(at, semicolon == std::string::npos ? std::string::npos : semicolon - at);
+            } catch (const std::bad_alloc&) {
+                continue;
+            }
+            keyword.value = static_cast<std::int32_t>(std::strlen(rule.keyword));
+            break;
         }
-        ApplyKeyword(run, slot, flagText);
+        }
+        found.slots[slot] = keyword;
     }
+    return found;
+}
+
+std::int32_t ApplyFlagCommand(RunState& run, const std::string& flagText) {
+    switch (ReadAgentCommand(flagText)) {
+    case AgentCommand::Stop: return ControlAgentService(run, false);
+    case AgentCommand::Start: return ControlAgentService(run, true);
+    case AgentCommand::Copy: return CopyAgentBinary(run, CopyAgentFileName(flagText));
+    case AgentCommand::None: break;
+    }
+    KeywordsFound found = ReadKeywords(flagText);
+    ConsoleLine(run, "Command = \"%s\" ....\n", flagText.c_str());
+    ConsoleLine(run, found.slots[kDelayedSlot] ? "... Delayed erkannt\n" : "Delayed nicht erkannt\n");
+    ApplyKeywords(run, found);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/platform.h"
+#include "rules/rule_slots.h"
 #include "run/codes.h"
 
 // The replacement operators below pair malloc with free; the optimiser cannot
@@ -220,3 +221,27 @@ TEST(ApplyFlagCommand, TakesFlagTextsOfAnyLengthAndContent) {
 }
 
 }  // namespace
+
+TEST(ReadKeywords, ReportsWhereEachKeywordStandsAndHowItsNumberRead) {
+    const KeywordsFound found = ReadKeywords("abort_ne x reboot_eq 99999999999 Delayed abort_ne 3 omit_ret_codes 1;2");
+    ASSERT_TRUE(found.slots[0]);
+    EXPECT_EQ(found.slots[0]->position, 0u);  // the first occurrence counts
+    EXPECT_EQ(found.slots[0]->numberFrom, 9u);
+    EXPECT_EQ(found.slots[0]->number.left, std::string("x reboot_eq 99999999999 Delayed abort_ne 3 omit_ret_codes 1;2").size());
+    ASSERT_TRUE(found.slots[6]);
+    EXPECT_TRUE(found.slots[6]->number.outOfRange);
+    ASSERT_TRUE(found.slots[kDelayedSlot]);
+    EXPECT_EQ(found.slots[kDelayedSlot]->value, 1);
+    ASSERT_TRUE(found.omitList);
+    EXPECT_EQ(*found.omitList, "omit_ret_codes 1");
+    EXPECT_FALSE(found.slots[1]);
+}
+
+TEST(ReadAgentCommand, IsAPrefixTestOfTheFlagText) {
+    EXPECT_EQ(ReadAgentCommand("StopAgentNow"), AgentCommand::Stop);
+    EXPECT_EQ(ReadAgentCommand("StartAgent abort_ne 0"), AgentCommand::Start);
+    EXPECT_EQ(ReadAgentCommand("CopyAgent x.exe"), AgentCommand::Copy);
+    EXPECT_EQ(ReadAgentCommand(" StopAgent"), AgentCommand::None);
+    EXPECT_EQ(CopyAgentFileName("CopyAgent x.exe"), "x.exe");
+    EXPECT_EQ(CopyAgentFileName("CopyAgent"), "");
+}

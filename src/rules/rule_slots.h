@@ -42,6 +42,8 @@ struct RuleSlot {
 
 /// Slot of the unconditional delayed restart, whose verbose lines matter.
 constexpr int kDelayedSlot = 9;
+/// The slot whose value is the position of the omit list in `omitCodesText`.
+constexpr int kOmitListSlot = 24;
 
 constexpr std::array<RuleSlot, kRuleSlotCount> kRuleSlots = {{
     {"abort_ne ", SlotValue::Number, SlotFires::Differs, SlotAction::Abort, nullptr},
@@ -74,3 +76,7 @@ constexpr std::array<RuleSlot, kRuleSlotCount> kRuleSlots = {{
     {"omit_ret_codes ", SlotValue::OmitList, SlotFires::InOmitList, SlotAction::Omit, nullptr},
     {"not_omit_flags ", SlotValue::One, SlotFires::Equals, SlotAction::SetFlag, &RunState::notOmitFlags},
 }};
+
+static_assert(kRuleSlots[kDelayedSlot].value == SlotValue::One && kRuleSlots[kDelayedSlot].flag == &RunState::delayedReboot,
+              "the delayed slot is the unconditional delayed restart");
+static_assert(kRuleSlots[kOmitListSlot].value == SlotValue::OmitList, "the omit list slot holds the list");

@@ -3,6 +3,13 @@
 #include "run/codes.h"
 #include "run/run_log.h"
 
+bool AnySpecialOutcome(const RunState& run) {
+    for (const SpecialOutcome& outcome : kSpecialOutcomes) {
+        if (run.*outcome.flag) return true;
+    }
+    return false;
+}
+
 void FlushJournal(const RunState& run) {
     if (run.journal != nullptr) platform::FlushArgumentFileView(run.journal);
 }

@@ -11,10 +11,9 @@
 
 #include "platform/platform.h"
 
-/// Number of rule slots; their order is the order of evaluation.
+/// Number of rule slots; their order is the order of evaluation (the slots
+/// themselves are listed in rules/rule_slots.h).
 constexpr int kRuleSlotCount = 26;
-/// The slot whose value is the position of the omit list in `omitCodesText`.
-constexpr int kOmitListSlot = 24;
 
 /// Return-code rules declared by flag commands: each slot absent or one value.
 struct RuleTable {
@@ -57,19 +56,44 @@ struct RunState {
     RuleTable rules;
     std::optional<std::string> omitCodesText;
 
-    // Outcome flags: set during the run, never cleared.
-    bool delayedReboot = false;
-    bool noAdequateHw = false;
+    // Outcome flags: set during the run, never cleared. First the special
+    // outcomes, in the order of kSpecialOutcomes below.
     bool notSupportedOs = false;
     bool notSupportedSubSys = false;
     bool kernelModuleMissing = false;
     bool pkgMissing = false;
-    bool incorrectTargetSystem = false;
     bool bitlockerBlocked = false;
     bool txtBlocked = false;
     bool noDowngrade = false;
+    bool incorrectTargetSystem = false;
+    bool delayedReboot = false;
+    bool noAdequateHw = false;
     bool notOmitFlags = false;
 };
+
+/// A special outcome: a flag that a rule sets, which keeps an abort or restart
+/// verdict from ending the walk, and the autonomic exit code it gives.
+struct SpecialOutcome {
+    bool RunState::*flag;
+    std::uint32_t autonomicExitCode;
+};
+/// The special outcomes in the priority order of the autonomic exit codes: the
+/// first one set gives the exit code.
+constexpr std::array<SpecialOutcome, 8> kSpecialOutcomes = {{
+    {&RunState::notSupportedOs, 59},
+    {&RunState::notSupportedSubSys, 60},
+    {&RunState::kernelModuleMissing, 22},
+    {&RunState::pkgMissing, 21},
+    {&RunState::bitlockerBlocked, 23},
+    {&RunState::txtBlocked, 24},
+    {&RunState::noDowngrade, 63},
+    {&RunState::incorrectTargetSystem, 17},
+}};
+/// The autonomic exit code of a pending delayed restart, behind every special outcome.
+constexpr std::uint32_t kAutonomicDelayedRebootExitCode = 1;
+
+/// True when any special outcome has been set.
+bool AnySpecialOutcome(const RunState& run);
 
 /// Writes the journal's changes through to the disk, so that a started mark
 /// survives a power cut or a restart. Called before a command or agent
