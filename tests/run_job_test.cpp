@@ -222,11 +222,24 @@ TEST_F(RunJob, RecordHoldingTheEndMarkerIsNotRun) {
     EXPECT_FALSE(Exists("x.txt"));
 }
 
-TEST_F(RunJob, ArgumentFileNamedWithoutDirectoryRunsInTmp) {
-    WriteJob(CrLfLines({"[Commands]", "[Manager]"}));
-    const Run run = RunOstmerrow("{dir} gf.arg");
-    EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_NE(LogText().find("ExecPath : /tmp\n"), std::string::npos) << LogText();
+// A bare argument file name, or one with forward slashes on Windows, runs in
+// the argument file's own directory: its files are staged and its commands run
+// there, and nothing goes to a fixed folder elsewhere.
+TEST_F(RunJob, ArgumentFileRunsInTheDirectoryItWasOpenedIn) {
+    WriteFile("fw/staged.txt", "s");
+    const std::string forwardSlashes = Expand("{dir}/gf.arg");
+    for (const std::string& name : {std::string("gf.arg"), forwardSlashes}) {
+        std::remove((JobDir() / "ran.txt").string().c_str());
+        WriteFile("gf.arg", CrLfLines({"[Runtime]", "FWPATH=" + Expand("{dir}/fw"), "[Commands]",
+                                       Expand("0 000 {probe} write ran.txt r"), "[Manager]"}));
+        const Run run = RunOstmerrow("{dir} " + name + " -n");
+        EXPECT_EQ(run.exitCode, 0u) << name;
+        EXPECT_TRUE(Exists("ran.txt")) << name << LogText();
+        // The staged copy was made here and removed after the successful run.
+        EXPECT_NE(LogText().find("staged.txt"), std::string::npos) << name;
+        EXPECT_FALSE(Exists("staged.txt")) << name;
+        EXPECT_EQ(LogText().find("ExecPath : /tmp\n"), std::string::npos) << LogText();
+    }
 }
 
 // The plain style shares the argument file for reading only: a program that

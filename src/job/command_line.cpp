@@ -99,9 +99,10 @@ bool DetectMiniNT() {
 
 std::optional<std::string> DirectoryPart(const char* path) {
     if (path == nullptr || *path == '\0') return std::nullopt;
-    const char* separator = std::strrchr(path, platform::kPathSeparator);
-    if (separator == nullptr) return std::nullopt;
-    return std::string(path, static_cast<std::size_t>(separator - path));
+    const std::string text(path);
+    const std::size_t separator = text.find_last_of(platform::kPathSeparators);
+    if (separator == std::string::npos) return std::nullopt;
+    return text.substr(0, separator);
 }
 
 std::uint32_t ParseCommandLine(RunState& run, int argc, char** argv) {

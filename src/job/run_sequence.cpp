@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "job/command_line.h"
 #include "run/text_view.h"
 #include "argfile/walk.h"
 #include "platform/platform.h"
@@ -14,15 +15,17 @@ namespace {
 const char kCommandsHeader[] = "[Commands]";
 const char kUpdateCommandsHeader[] = "[UpdCommands]";
 const char kManagerHeader[] = "[Manager]";
-const char kNoDirectoryExecPath[] = "/tmp";
+const char kCurrentDirectory[] = ".";
 
 // The execution directory: the working directory in the autonomic style, the
-// argument file's directory as named on the command line in the plain style.
+// argument file's directory as the system opened it in the plain style. A bare
+// name was opened in the current directory, which nothing has changed since;
+// never a fixed folder, which on Windows any user could have created and filled.
 std::string ExecutionDirectory(const RunState& run) {
     if (run.autonomic) return run.workingDirectory;
-    const std::size_t separator = run.argumentFileName.rfind(platform::kPathSeparator);
-    if (separator == std::string::npos) return kNoDirectoryExecPath;
-    return run.argumentFileName.substr(0, separator);
+    if (std::optional<std::string> directory = DirectoryPart(run.argumentFileName.c_str())) return *directory;
+    const std::string current = platform::CurrentDirectory();
+    return current.empty() ? kCurrentDirectory : current;
 }
 
 // Steps from the mapping to the end of the walk. The run's result: the last

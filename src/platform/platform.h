@@ -17,6 +17,8 @@ namespace platform {
 
 /// Separator between the directories of a path: '\\' on Windows, '/' on POSIX.
 extern const char kPathSeparator;
+/// Every character that ends a directory part: "\\/" on Windows, "/" on POSIX.
+extern const char kPathSeparators[];
 /// Separator between the entries of PATH: ';' on Windows, ':' on POSIX.
 extern const char kPathListSeparator;
 

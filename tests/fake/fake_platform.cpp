@@ -17,6 +17,7 @@ int Record(const std::string& call, int result = 0) {
 }  // namespace
 
 const char kPathSeparator = '/';
+const char kPathSeparators[] = "/";
 const char kPathListSeparator = ':';
 
 int LastErrorCode() { return 0; }

@@ -10,6 +10,7 @@
 namespace platform {
 
 const char kPathSeparator = '/';
+const char kPathSeparators[] = "/";
 const char kPathListSeparator = ':';
 
 int LastErrorCode() { return errno; }

@@ -7,6 +7,7 @@
 namespace platform {
 
 const char kPathSeparator = '\\';
+const char kPathSeparators[] = "\\/";
 const char kPathListSeparator = ';';
 
 int LastErrorCode() { return static_cast<int>(GetLastError()); }
