@@ -23,14 +23,6 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-// The whole content of a file; empty when it is missing.
-std::string BytesOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 }  // namespace
 
 std::string WithoutCarriageReturns(const std::string& text) { return ReplaceAll(text, "\r\n", "\n"); }
@@ -41,46 +33,22 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
     return text;
 }
 
-void JobFixture::SetUp() {
-    static int counter = 0;
-    BuildDirectory();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    jobDir_ = fs::temp_directory_path() /
-              ("ostmerrow-" + std::string(info->name()).substr(0, 40) + "-" +
-               std::to_string(std::rand()) + "-" + std::to_string(++counter));
-    fs::remove_all(jobDir_);
-    fs::create_directories(jobDir_);
-}
+void JobFixture::SetUp() { BuildDirectory(); }
 
 void JobFixture::TearDown() {
     for (auto it = savedEnv_.rbegin(); it != savedEnv_.rend(); ++it) {
         SetProcessEnv(it->first, it->second ? it->second->c_str() : nullptr);
     }
-    std::error_code ignored;
-    fs::remove_all(jobDir_, ignored);
 }
 
 std::string JobFixture::ProgramPath() { return (BuildDirectory() / OSTMERROW_PROGRAM_FILE).string(); }
 std::string JobFixture::ProbePath() { return (BuildDirectory() / OSTMERROW_PROBE_FILE).string(); }
 
 std::string JobFixture::Expand(const std::string& text) const {
-    return ReplaceAll(ReplaceAll(text, "{probe}", ProbePath()), "{dir}", jobDir_.string());
-}
-
-void JobFixture::WriteFile(const std::string& relative, const std::string& bytes) const {
-    const fs::path path = jobDir_ / relative;
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string JobFixture::ReadFile(const std::string& relative) const {
-    return BytesOf(jobDir_ / relative);
+    return ReplaceAll(ReplaceAll(text, "{probe}", ProbePath()), "{dir}", JobDir().string());
 }
 
 std::string JobFixture::LogText() const { return WithoutCarriageReturns(ReadFile("Ostmerrow.log")); }
-
-bool JobFixture::Exists(const std::string& relative) const { return fs::exists(jobDir_ / relative); }
 
 void JobFixture::WriteArgFile(const std::string& fwPath, const std::vector<std::string>& commands,
                               const std::string& name) const {
@@ -93,23 +61,23 @@ void JobFixture::WriteArgFile(const std::string& fwPath, const std::vector<std::
 JobFixture::Run JobFixture::RunProgram(const std::string& program, const std::string& args) const {
     const std::string outputFile = (BuildDirectory() / "e2e-stdout.txt").string();
     const std::string errorFile = (BuildDirectory() / "e2e-stderr.txt").string();
-    const std::string command = CommandInDirectory(jobDir_.string(), program + " " + Expand(args),
+    const std::string command = CommandInDirectory(JobDir().string(), program + " " + Expand(args),
                                                    outputFile, errorFile);
     int startError = 0;
     Run run;
     run.exitCode = static_cast<std::uint32_t>(platform::RunCommandLine(command.c_str(), &startError));
-    run.output = WithoutCarriageReturns(BytesOf(outputFile));
-    run.errors = WithoutCarriageReturns(BytesOf(errorFile));
+    run.output = WithoutCarriageReturns(ScratchDirectory::BytesOf(outputFile));
+    run.errors = WithoutCarriageReturns(ScratchDirectory::BytesOf(errorFile));
     return run;
 }
 
 JobFixture::Run JobFixture::RunPlain(const std::string& options, const std::string& argFile) const {
-    const std::string args = jobDir_.string() + " " + (jobDir_ / argFile).string();
+    const std::string args = JobDir().string() + " " + (JobDir() / argFile).string();
     return RunOstmerrow(options.empty() ? args : args + " " + options);
 }
 
 std::string JobFixture::CopyProgramIntoJob() const {
-    const fs::path target = jobDir_ / OSTMERROW_PROGRAM_FILE;
+    const fs::path target = JobDir() / OSTMERROW_PROGRAM_FILE;
     fs::copy_file(ProgramPath(), target, fs::copy_options::overwrite_existing);
     return target.string();
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "scratch_directory.h"
 
 /// `text` with every CR LF turned into a bare line feed.
 std::string WithoutCarriageReturns(const std::string& text);
@@ -24,7 +24,7 @@ protected:
     void TearDown() override;
 
     /// The fresh directory of this test, removed afterwards.
-    const fs::path& JobDir() const { return jobDir_; }
+    const fs::path& JobDir() const { return scratch_.Path(); }
     /// Absolute path of the built program and of the probe helper.
     static std::string ProgramPath();
     static std::string ProbePath();
@@ -33,10 +33,10 @@ protected:
     std::string Expand(const std::string& text) const;
 
     /// Writes bytes to a file below the job directory (directories made as needed).
-    void WriteFile(const std::string& relative, const std::string& bytes) const;
+    void WriteFile(const std::string& relative, const std::string& bytes) const { scratch_.WriteFile(relative, bytes); }
     /// The bytes of a file below the job directory; empty when missing.
-    std::string ReadFile(const std::string& relative) const;
-    bool Exists(const std::string& relative) const;
+    std::string ReadFile(const std::string& relative) const { return scratch_.ReadFile(relative); }
+    bool Exists(const std::string& relative) const { return scratch_.Exists(relative); }
 
     /// Writes "gf.arg" (or `name`) from sections: [Runtime] with FWPATH=`fwPath`,
     /// [Commands] with `commands` (expanded), [Manager]; CR LF line ends.
@@ -73,7 +73,7 @@ protected:
     void SetEnv(const std::string& name, const char* value);
 
 private:
-    fs::path jobDir_;
+    ScratchDirectory scratch_{CurrentTestName()};
     // Each change with the value before it (none: it was unset), undone in reverse.
     std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
 };

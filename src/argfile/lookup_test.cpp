@@ -2,17 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/command_path.h"
 #include "platform/platform.h"
+#include "scratch_directory.h"
 #include "run/codes.h"
-
-namespace fs = std::filesystem;
 
 TEST(ProgramPart, CutsAtTheFirstBlankDashElseAtTheFirstBlank) {
     const struct {
@@ -131,25 +128,15 @@ protected:
     void SetUp() override {
         hadPath_ = platform::GetEnvironmentValue("PATH", &savedPath_);
         savedDirectory_ = platform::CurrentDirectory();
-        // Unique across processes, so that several builds may run their tests at once.
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        dir_ = fs::temp_directory_path() / ("ostmerrow-lookup-" + std::to_string(stamp));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         ASSERT_EQ(platform::ChangeDirectory(dir_.string().c_str()), 0);
     }
     void TearDown() override {
         platform::ChangeDirectory(savedDirectory_.c_str());
         platform::PutEnvironmentEntry("PATH=" + (hadPath_ ? savedPath_ : std::string()));
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
 
-    std::string In(const std::string& relative) const { return (dir_ / relative).string(); }
-    void Touch(const std::string& relative) const {
-        fs::create_directories((dir_ / relative).parent_path());
-        std::ofstream(dir_ / relative) << "x";
-    }
+    std::string In(const std::string& relative) const { return scratch_.PathOf(relative); }
+    void Touch(const std::string& relative) const { scratch_.WriteFile(relative, "x"); }
     static void SetPath(const std::vector<std::string>& directories) {
         std::string list;
         for (const std::string& directory : directories) {
@@ -159,7 +146,8 @@ protected:
         ASSERT_EQ(platform::PutEnvironmentEntry("PATH=" + list), 0);
     }
 
-    fs::path dir_;
+    ScratchDirectory scratch_{CurrentTestName()};
+    const fs::path& dir_ = scratch_.Path();
 
 private:
     bool hadPath_ = false;

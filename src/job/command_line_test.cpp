@@ -2,37 +2,39 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <vector>
 
 #include "platform/platform.h"
 #include "run/codes.h"
+#include "scratch_directory.h"
 
 namespace {
 
-struct Options {
-    bool autonomic, orbMode, noReboot, verbose, forceMode, updateMode, hasExternal;
-    const char* external;
-};
+// The parsed options in words: the style, then -n, -d, the mode and the
+// external variable where they are set.
+std::string Described(const RunState& run) {
+    std::string text = run.orbMode ? "orbmode" : run.autonomic ? "autonomic" : "plain";
+    if (run.noReboot) text += " -n";
+    if (run.verbose) text += " -d";
+    if (run.forceMode) text += " force";
+    if (run.updateMode) text += " update";
+    if (run.hasExternalVariable) text += " external=<" + run.externalVariable + ">";
+    return text;
+}
 
 class CommandLine : public ::testing::Test {
 protected:
     void SetUp() override {
         start_ = platform::CurrentDirectory();
-        scratch_ = std::filesystem::temp_directory_path() / ("ostmerrow-cl-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-        std::filesystem::create_directories(scratch_ / "prog");
-        std::filesystem::create_directories(scratch_ / "work");
-        platform::ChangeDirectory((scratch_ / "prog").string().c_str());
+        fs::create_directories(scratch_.Path() / "prog");
+        fs::create_directories(scratch_.Path() / "work");
+        platform::ChangeDirectory(scratch_.PathOf("prog").c_str());
         programDir_ = platform::CurrentDirectory();
-        platform::ChangeDirectory((scratch_ / "work").string().c_str());
+        platform::ChangeDirectory(scratch_.PathOf("work").c_str());
         workDir_ = platform::CurrentDirectory();
         platform::ChangeDirectory(start_.c_str());
     }
-    void TearDown() override {
-        platform::ChangeDirectory(start_.c_str());
-        std::error_code ignored;
-        std::filesystem::remove_all(scratch_, ignored);
-    }
+    void TearDown() override { platform::ChangeDirectory(start_.c_str()); }
 
     // Parses the words as argv; the words "<prog>" and "<work>" stand for the
     // program path inside the program directory and for the work directory.
@@ -49,7 +51,7 @@ protected:
     }
 
     std::string start_, programDir_, workDir_;
-    std::filesystem::path scratch_;
+    ScratchDirectory scratch_{CurrentTestName()};
     std::vector<std::string> storage_;
     std::vector<char*> argv_;
 };
@@ -57,46 +59,39 @@ protected:
 TEST_F(CommandLine, ReadsOptionsByStyleAndWordCount) {
     const struct {
         std::vector<std::string> words;
-        Options expected;
+        const char* expected;
     } cases[] = {
-        {{"<prog>", "autonomic"}, {true, false, false, false, true, false, false, ""}},
-        {{"<prog>", "autonomic", "-n"}, {true, false, true, false, true, false, false, ""}},
-        {{"<prog>", "autonomic", "-d"}, {true, false, false, true, true, false, false, ""}},
-        {{"<prog>", "autonomic", "-nx"}, {true, false, true, false, true, false, false, ""}},
-        {{"<prog>", "autonomic", "-force", "-update"}, {true, false, false, false, false, true, false, ""}},
-        {{"<prog>", "autonomic", "-update", "-force"}, {true, false, false, false, false, true, false, ""}},
-        {{"<prog>", "autonomic", "-external-variable", "<ExternalVariable>"}, {true, false, false, false, true, false, true, ""}},
-        {{"<prog>", "autonomic", "-external-variable", "<ExternalVariable>tail"}, {true, false, false, false, true, false, true, ""}},
-        {{"<prog>", "autonomic", "-external-variable", " \t\"a\tb\"  "}, {true, false, false, false, true, false, true, "a b"}},
-        {{"<prog>", "autonomic", "-external-variable", "-dx"}, {true, false, false, true, true, false, true, "-dx"}},
-        {{"<prog>", "autonomic", "-n", "-external-variable"}, {true, false, true, false, true, false, false, ""}},
-        {{"<prog>", "autonomic", "-n", "-external-variable", "v"}, {true, false, true, false, true, false, true, "v"}},
-        {{"<prog>", "autonomic", "-n", "-d", "-update", "-external-variable", "v"}, {true, false, true, true, false, true, true, "v"}},
+        {{"<prog>", "autonomic"}, "autonomic force"},
+        {{"<prog>", "autonomic", "-n"}, "autonomic -n force"},
+        {{"<prog>", "autonomic", "-d"}, "autonomic -d force"},
+        {{"<prog>", "autonomic", "-nx"}, "autonomic -n force"},
+        {{"<prog>", "autonomic", "-force", "-update"}, "autonomic update"},
+        {{"<prog>", "autonomic", "-update", "-force"}, "autonomic update"},
+        {{"<prog>", "autonomic", "-external-variable", "<ExternalVariable>"}, "autonomic force external=<>"},
+        {{"<prog>", "autonomic", "-external-variable", "<ExternalVariable>tail"}, "autonomic force external=<>"},
+        {{"<prog>", "autonomic", "-external-variable", " \t\"a\tb\"  "}, "autonomic force external=<a b>"},
+        {{"<prog>", "autonomic", "-external-variable", "-dx"}, "autonomic -d force external=<-dx>"},
+        {{"<prog>", "autonomic", "-n", "-external-variable"}, "autonomic -n force"},
+        {{"<prog>", "autonomic", "-n", "-external-variable", "v"}, "autonomic -n force external=<v>"},
+        {{"<prog>", "autonomic", "-n", "-d", "-update", "-external-variable", "v"}, "autonomic -n -d update external=<v>"},
         // Eight words: argv[7] is only the value, never an option.
-        {{"<prog>", "autonomic", "x", "x", "x", "x", "-external-variable", "-n"}, {true, false, false, false, true, false, true, "-n"}},
-        {{"<prog>", "autonomic", "-n", "-d", "x", "x", "x", "-external-variable", "v"}, {true, false, false, false, true, false, false, ""}},
-        {{"<prog>", "<work>", "orbmode", "-d"}, {true, true, false, true, true, false, false, ""}},
-        {{"<prog>", "<work>", "gf.arg"}, {false, false, false, false, true, false, false, ""}},
-        {{"<prog>", "<work>", "gf.arg", "-update"}, {false, false, false, false, true, false, false, ""}},
-        {{"<prog>", "<work>", "gf.arg", "-d"}, {false, false, false, true, true, false, false, ""}},
-        {{"<prog>", "<work>", "gf.arg", "-n", "-update"}, {false, false, true, false, false, true, false, ""}},
-        {{"<prog>", "<work>", "gf.arg", "-n", "-d", "-update"}, {false, false, false, true, false, true, false, ""}},
-        {{"<prog>", "<work>", "gf.arg", "-n", "-d", "x", "x"}, {false, false, false, false, true, false, false, ""}},
-        {{"<prog>", "<work>", "gf.arg", "-external-variable", "v"}, {false, false, false, false, true, false, false, ""}},
+        {{"<prog>", "autonomic", "x", "x", "x", "x", "-external-variable", "-n"}, "autonomic force external=<-n>"},
+        {{"<prog>", "autonomic", "-n", "-d", "x", "x", "x", "-external-variable", "v"}, "autonomic force"},
+        {{"<prog>", "<work>", "orbmode", "-d"}, "orbmode -d force"},
+        {{"<prog>", "<work>", "gf.arg"}, "plain force"},
+        {{"<prog>", "<work>", "gf.arg", "-update"}, "plain force"},
+        {{"<prog>", "<work>", "gf.arg", "-d"}, "plain -d force"},
+        {{"<prog>", "<work>", "gf.arg", "-n", "-update"}, "plain -n update"},
+        {{"<prog>", "<work>", "gf.arg", "-n", "-d", "-update"}, "plain -d update"},
+        {{"<prog>", "<work>", "gf.arg", "-n", "-d", "x", "x"}, "plain force"},
+        {{"<prog>", "<work>", "gf.arg", "-external-variable", "v"}, "plain force"},
     };
     for (const auto& c : cases) {
         RunState run;
         ASSERT_EQ(Parse(c.words, run), 0u);
         std::string label;
         for (const auto& w : c.words) label += w + " ";
-        EXPECT_EQ(run.autonomic, c.expected.autonomic) << label;
-        EXPECT_EQ(run.orbMode, c.expected.orbMode) << label;
-        EXPECT_EQ(run.noReboot, c.expected.noReboot) << label;
-        EXPECT_EQ(run.verbose, c.expected.verbose) << label;
-        EXPECT_EQ(run.forceMode, c.expected.forceMode) << label;
-        EXPECT_EQ(run.updateMode, c.expected.updateMode) << label;
-        EXPECT_EQ(run.hasExternalVariable, c.expected.hasExternal) << label;
-        EXPECT_EQ(run.externalVariable, c.expected.external) << label;
+        EXPECT_EQ(Described(run), c.expected) << label;
         platform::ChangeDirectory(start_.c_str());
     }
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "run/codes.h"
-#include "staging/staging_test_support.h"
+#include "scratch_directory.h"
 
 namespace {
 
