@@ -53,6 +53,11 @@ void WriteHeader(const RunState& run) {
     std::fflush(log);
 }
 
+// Formats one message into the open log; it goes out with the next flush.
+void WriteToLog(const RunState& run, const char* format, va_list args) {
+    if (run.logFile != nullptr) std::vfprintf(run.logFile, format, args);
+}
+
 }  // namespace
 
 void OpenRunLog(RunState& run) {
@@ -62,19 +67,17 @@ void OpenRunLog(RunState& run) {
 }
 
 void LogLine(const RunState& run, const char* format, ...) {
-    if (run.logFile == nullptr) return;
     va_list args;
     va_start(args, format);
-    std::vfprintf(run.logFile, format, args);
+    WriteToLog(run, format, args);
     va_end(args);
-    std::fflush(run.logFile);
+    if (run.logFile != nullptr) std::fflush(run.logFile);
 }
 
 void LogDeferred(const RunState& run, const char* format, ...) {
-    if (run.logFile == nullptr) return;
     va_list args;
     va_start(args, format);
-    std::vfprintf(run.logFile, format, args);
+    WriteToLog(run, format, args);
     va_end(args);
 }
 

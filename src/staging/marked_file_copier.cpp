@@ -91,43 +91,43 @@ bool CloseStreams(std::FILE* input, std::FILE* output) {
 }  // namespace
 
 std::int32_t MarkedFileCopier::Copy(const char* source, const char* destination, std::uint32_t mode) {
-    if (source == nullptr) return 15;
-    if (destination == nullptr) return 16;
-    if (mode > 2) return 10;
-    if (platform::ProbeFileSize(source, false, &lastSize) != 0) return 5;
+    if (source == nullptr) return kCopyNoSource;
+    if (destination == nullptr) return kCopyNoDestination;
+    if (mode > 2) return kCopyTransformFailed;
+    if (platform::ProbeFileSize(source, false, &lastSize) != 0) return kCopyCannotOpen;
     // Creates a missing destination empty; it stays so if the copy fails later.
-    if (platform::ProbeFileSize(destination, true, &lastSize) != 0) return 5;
+    if (platform::ProbeFileSize(destination, true, &lastSize) != 0) return kCopyCannotOpen;
     return CopyStreams(source, destination, mode);
 }
 
 std::int32_t MarkedFileCopier::CopyStreams(const char* source, const char* destination,
                                            std::uint32_t mode) {
-    if (platform::ProbeFileSize(source, false, &lastSize) != 0) return -2;
+    if (platform::ProbeFileSize(source, false, &lastSize) != 0) return kCopySourceGone;
     std::FILE* input = std::fopen(source, "rb");
-    if (input == nullptr) return 5;
+    if (input == nullptr) return kCopyCannotOpen;
     const std::uint64_t streamSize = StreamSize(input);
     const std::uint32_t markerType = TrailerMarker(input, lastSize);
 
     const bool transform = markerType != 0 || mode != 0;
-    // A plain copy that cannot write its destination gives 5, as when the
-    // destination cannot be opened at all; a transforming copy gives 10.
-    const std::int32_t failure = transform ? 10 : 5;
+    // A plain copy that cannot write its destination fails as when the
+    // destination cannot be opened at all; a transforming copy fails as a transform.
+    const std::int32_t failure = transform ? kCopyTransformFailed : kCopyCannotOpen;
     std::FILE* output = OpenOutput(destination);
     if (output == nullptr) {
         std::fclose(input);
         return failure;
     }
-    std::int32_t result = 0;
+    std::int32_t result = kCopyDone;
     if (markerType != 0) {
         const std::uint64_t count = streamSize > kMarkerLength ? streamSize - kMarkerLength : 0;
-        if (TransformBody(input, output, count, markerType, 0) != 0) result = failure;
+        if (TransformBody(input, output, count, markerType, 0) != kCopyDone) result = failure;
     } else if (mode != 0) {
-        if (TransformBody(input, output, streamSize, mode, 1) != 0) result = failure;
+        if (TransformBody(input, output, streamSize, mode, 1) != kCopyDone) result = failure;
         else WriteMarker(output, mode);
     } else {
         CopyBlocks(input, output);
     }
-    if (!CloseStreams(input, output) && result == 0) result = failure;
+    if (!CloseStreams(input, output) && result == kCopyDone) result = failure;
     return result;
 }
 
@@ -139,9 +139,9 @@ std::uint32_t MarkedFileCopier::MarkerKind(const unsigned char* tenBytes) {
 
 std::int32_t MarkedFileCopier::TransformBody(std::FILE* input, std::FILE* output, std::uint64_t count,
                                              std::uint32_t type, std::uint32_t append) {
-    if (input == nullptr || output == nullptr) return 5;
-    if (count == 0) return 6;
-    if ((type != 1 && type != 2) || append > 1) return 10;
+    if (input == nullptr || output == nullptr) return kCopyCannotOpen;
+    if (count == 0) return kCopyNothingToTransform;
+    if ((type != 1 && type != 2) || append > 1) return kCopyTransformFailed;
     std::clearerr(input);
     std::clearerr(output);
     SeekTo(input, 0);
@@ -165,7 +165,7 @@ std::int32_t MarkedFileCopier::TransformBody(std::FILE* input, std::FILE* output
         if (std::fwrite(block, 1, wanted, output) != wanted) break;
         remaining -= wanted;
     }
-    return 0;
+    return kCopyDone;
 }
 
 void MarkedFileCopier::WriteMarker(std::FILE* output, std::uint32_t type) {

@@ -24,6 +24,23 @@ constexpr unsigned char TransformByte(std::uint32_t type, unsigned char byte) {
     return static_cast<unsigned char>(((byte << 4) | (byte >> 4)) ^ 0x99);
 }
 
+/// What the copier gives back; the numbers are the ones the run log shows.
+enum CopyResult : std::int32_t {
+    kCopyDone = 0,
+    /// The source is missing or unreadable, the destination cannot be made or
+    /// opened, or a plain copy cannot write it; a stream is not open.
+    kCopyCannotOpen = 5,
+    /// There is nothing to transform.
+    kCopyNothingToTransform = 6,
+    /// A mode or type the copier does not know, or a transforming copy that
+    /// cannot write its destination.
+    kCopyTransformFailed = 10,
+    kCopyNoSource = 15,
+    kCopyNoDestination = 16,
+    /// The source cannot be probed again for the copy itself.
+    kCopySourceGone = -2,
+};
+
 class MarkedFileCopier {
 public:
     MarkedFileCopier() = default;
@@ -32,14 +49,15 @@ public:
     /// Copies `source` to `destination`. Mode 0 unscrambles a marked source and
     /// copies any other byte for byte; mode 1 or 2 scrambles an unmarked source
     /// with that type and appends its marker (a marked source is unscrambled).
-    /// 0 copied; 5 source missing or unreadable, destination neither readable
-    /// nor creatable, or the plain copy cannot write the destination; 10 mode
-    /// above 2, or a transforming copy that cannot write the destination or has
-    /// nothing to transform; 15 no source; 16 no destination; -2 the source
-    /// cannot be opened again for the copy itself.
+    /// kCopyDone; kCopyCannotOpen when the source is missing or unreadable, the
+    /// destination neither readable nor creatable, or the plain copy cannot
+    /// write it; kCopyTransformFailed for a mode above 2, or a transforming
+    /// copy that cannot write the destination or has nothing to transform;
+    /// kCopyNoSource, kCopyNoDestination for a null name; kCopySourceGone when
+    /// the source cannot be probed again for the copy itself.
     std::int32_t Copy(const char* source, const char* destination, std::uint32_t mode);
-    /// The copy proper, once `Copy` has accepted its arguments. 0, 5, 10 or -2
-    /// as for `Copy`.
+    /// The copy proper, once `Copy` has accepted its arguments. kCopyDone,
+    /// kCopyCannotOpen, kCopyTransformFailed or kCopySourceGone as for `Copy`.
     std::int32_t CopyStreams(const char* source, const char* destination, std::uint32_t mode);
 
     /// 1 or 2 when the ten bytes are that type's marker, otherwise 0.
@@ -47,8 +65,9 @@ public:
     /// Writes `count` bytes to `output` from offset 0: each the type's transform
     /// of the input byte at the same offset; where the input ends early, the
     /// transform of the byte written last (of a blank before the first).
-    /// 0 done; 5 a stream is not open; 6 `count` is 0; 10 type not 1 or 2, or
-    /// `append` above 1.
+    /// kCopyDone; kCopyCannotOpen when a stream is not open;
+    /// kCopyNothingToTransform when `count` is 0; kCopyTransformFailed for a
+    /// type not 1 or 2, or `append` above 1.
     static std::int32_t TransformBody(std::FILE* input, std::FILE* output, std::uint64_t count,
                                       std::uint32_t type, std::uint32_t append);
     /// Writes the marker of type 1 or 2 at the output's position; nothing for
