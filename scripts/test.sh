@@ -63,6 +63,7 @@ can_run_32bit_wine() {
 }
 
 install_missing || failures+=("install")
+scripts/check-layers.sh || failures+=("layers")
 
 for preset in host host-asan windows windows-x86; do build_preset "$preset"; done
 run_native_suite host
