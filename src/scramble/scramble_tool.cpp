@@ -1,5 +1,7 @@
 #include "scramble/scramble_tool.h"
 
+#include <new>
+
 #include "ostmerrow_version.h"
 #include "platform/platform.h"
 #include "staging/marked_file_copier.h"
@@ -24,6 +26,10 @@ std::string Line(const std::string& text) { return std::string(kProgram) + ": " 
 
 std::string WithError(const std::string& text, int error) {
     return text + " (error " + std::to_string(error) + ")";
+}
+
+std::string CannotRead(const std::string& path, int error) {
+    return Line(WithError("cannot read " + Quoted(path), error));
 }
 
 // The error of a C stream call that failed; never 0, so it always reads as a failure.
@@ -52,7 +58,7 @@ int WriteTransformed(const ScrambleRequest& request, std::uint64_t count, std::u
     const bool scramble = request.action == ScrambleAction::Scramble;
     std::FILE* input = std::fopen(request.input.c_str(), "rb");
     if (input == nullptr) {
-        *message += Line(WithError("cannot read " + Quoted(request.input), StreamError()));
+        *message += CannotRead(request.input, StreamError());
         return kScrambleExitFailure;
     }
     std::string temporary;
@@ -168,7 +174,7 @@ int TransformFile(const ScrambleRequest& request, std::string* message) {
     MarkInfo info;
     const int error = ReadMarkInfo(in.c_str(), &info);
     if (error != 0) {
-        *message += Line(WithError("cannot read " + Quoted(in), error));
+        *message += CannotRead(in, error);
         return kScrambleExitFailure;
     }
     if (request.action == ScrambleAction::Scramble) {
@@ -190,7 +196,9 @@ int TransformFile(const ScrambleRequest& request, std::string* message) {
     return WriteTransformed(request, info.size - kMarkerLength, info.marker, message);
 }
 
-int RunScrambleTool(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+namespace {
+
+int RunRequest(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     ScrambleRequest request;
     std::string error;
     if (!ParseScrambleCommandLine(argc, argv, &request, &error)) {
@@ -208,7 +216,7 @@ int RunScrambleTool(int argc, const char* const* argv, std::FILE* out, std::FILE
         MarkInfo info;
         const int readError = ReadMarkInfo(request.input.c_str(), &info);
         if (readError != 0) {
-            std::fputs(Line(WithError("cannot read " + Quoted(request.input), readError)).c_str(), err);
+            std::fputs(CannotRead(request.input, readError).c_str(), err);
             return kScrambleExitFailure;
         }
         const std::string description =
@@ -227,4 +235,15 @@ int RunScrambleTool(int argc, const char* const* argv, std::FILE* out, std::FILE
     const int exitCode = TransformFile(request, &message);
     std::fputs(message.c_str(), err);
     return exitCode;
+}
+
+}  // namespace
+
+int RunScrambleTool(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+    try {
+        return RunRequest(argc, argv, out, err);
+    } catch (const std::bad_alloc&) {
+        std::fputs("ostmerrow-scramble: out of memory\n", err);
+        return kScrambleExitFailure;
+    }
 }
