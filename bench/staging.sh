@@ -116,6 +116,9 @@ make_update fw-large 1024 plain
 make_update fw-large-marked 0 plain
 cp "$work/fw-large/update.bin" "$work/fw-large-marked/update.bin"
 printf '#VRIM_LIC#' >>"$work/fw-large-marked/update.bin"
+# The scrambler's source is made as the marked file is, by cp: how a file was
+# written decides how its cached pages are laid out, and so how fast it is read.
+cp "$work/fw-large/update.bin" "$work/scramble-source.bin"
 make_update fw-small 16 plain
 make_update fw-small-marked 16 marked
 for kind in large large-marked small small-marked; do make_job "job-$kind" "$work/fw-$kind"; done
@@ -127,7 +130,7 @@ compare "1 GiB marked:" 1.5 "ostmerrow stage job-large-marked" \
   "cp copy_and_remove $work/fw-large-marked/update.bin $work/job-large-marked/cp.bin"
 for type in 1 2; do
   compare "1 GiB scramble, type $type:" 1.25 \
-    "scramble scramble_and_remove --type $type $work/fw-large/update.bin $work/scrambled.bin" \
+    "scramble scramble_and_remove --type $type $work/scramble-source.bin $work/scrambled.bin" \
     "staging stage job-large-marked"
 done
 compare "1 GiB unscramble:" 1.25 \
