@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Staging benchmark of the host program, plain style.
+# Staging benchmark of the host program, plain style, and of the scrambler
+# that prepares the marked files staging reads.
 #
 # Speed: a 1 GiB unmarked file and a 1 GiB marked file, each staged by a run
 # of the program (copied into the execution directory, and deleted again at
 # the end of the successful run) and, in the same round, copied with cp and
 # deleted with rm. Each round times both, in alternating order; the figure is
 # the median of the rounds' ratios. Targets: unmarked <= 1.25, marked <= 1.5.
+# The scrambler scrambling the 1 GiB file (type 1 and 2) and unscrambling the
+# marked one, its output deleted again, is timed the same way against staging
+# the marked file. Target: <= 1.25, the speed of staging.
 #
 # Memory: the peak resident size of a run staging a 16 MiB and a 1 GiB file,
-# for either kind. Target: the two sizes within 1 MiB of each other.
+# for either kind, and of the scrambler scrambling either. Target: the two
+# sizes within 1 MiB of each other.
 #
 #   bash bench/staging.sh BUILD_DIR        (scripts/bench.sh passes build/host)
 #   STAGING_BENCH_ROUNDS=N                 rounds per file (default 7)
@@ -16,8 +21,11 @@ set -euo pipefail
 
 build=$(cd "${1:?usage: staging.sh BUILD_DIR}" && pwd)
 program=$build/ostmerrow
+scrambler=$build/ostmerrow-scramble
 rounds=${STAGING_BENCH_ROUNDS:-7}
-[ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
+for built in "$program" "$scrambler"; do
+  [ -x "$built" ] || { echo "no program at $built" >&2; exit 1; }
+done
 if [ ! -x /usr/bin/time ]; then
   apt-get install -y -qq time >/dev/null || { echo "GNU time is needed (package time)" >&2; exit 1; }
 fi
@@ -50,6 +58,13 @@ copy_and_remove() {
   rm "$2"
 }
 
+# scramble_and_remove OPTION... IN OUT: one run of the scrambler, which must
+# succeed; its output is deleted again, as staging deletes its copy.
+scramble_and_remove() {
+  "$scrambler" "$@"
+  rm "${@: -1}"
+}
+
 # milliseconds COMMAND...: wall time of the command after the page cache's
 # dirty pages have gone to disk, so that no round pays for the previous one.
 milliseconds() {
@@ -63,34 +78,36 @@ milliseconds() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# compare LABEL FWDIR JOB TARGET
+# compare LABEL TARGET OURS THEIRS: OURS and THEIRS are "NAME COMMAND ARGS..."
+# (split at blanks); the first run of OURS warms the page cache with the source.
 compare() {
-  local ours cp ratios="" ourTimes="" cpTimes=""
-  stage "$3"  # warm the page cache with the source
+  local -a ours=($3) theirs=($4)
+  local a b ratios="" aTimes="" bTimes=""
+  "${ours[@]:1}" >/dev/null
   for ((round = 0; round < rounds; round++)); do
     if ((round % 2 == 0)); then
-      ours=$(milliseconds stage "$3")
-      cp=$(milliseconds copy_and_remove "$work/$2/update.bin" "$work/$3/cp.bin")
+      a=$(milliseconds "${ours[@]:1}")
+      b=$(milliseconds "${theirs[@]:1}")
     else
-      cp=$(milliseconds copy_and_remove "$work/$2/update.bin" "$work/$3/cp.bin")
-      ours=$(milliseconds stage "$3")
+      b=$(milliseconds "${theirs[@]:1}")
+      a=$(milliseconds "${ours[@]:1}")
     fi
-    ourTimes+="$ours"$'\n'
-    cpTimes+="$cp"$'\n'
-    ratios+=$(awk -v a="$ours" -v b="$cp" 'BEGIN { printf "%.3f", a / (b > 0 ? b : 1) }')$'\n'
+    aTimes+="$a"$'\n'
+    bTimes+="$b"$'\n'
+    ratios+=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3f", a / (b > 0 ? b : 1) }')$'\n'
   done
-  printf '%-22s ostmerrow %5s ms, cp %5s ms (medians of %d rounds), ratio %s (target <= %s)\n' \
-    "$1" "$(printf '%s' "$ourTimes" | median)" "$(printf '%s' "$cpTimes" | median)" "$rounds" \
-    "$(printf '%s' "$ratios" | median)" "$4"
+  printf '%-22s %s %5s ms, %s %5s ms (medians of %d rounds), ratio %s (target <= %s)\n' \
+    "$1" "${ours[0]}" "$(printf '%s' "$aTimes" | median)" "${theirs[0]}" "$(printf '%s' "$bTimes" | median)" \
+    "$rounds" "$(printf '%s' "$ratios" | median)" "$2"
 }
 
-peak_kib() { /usr/bin/time -f %M "$program" "$work/$1" "$work/$1/gf.arg" 2>&1 >/dev/null | tail -n 1; }
+peak_kib() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
 
-# memory LABEL SMALL_JOB LARGE_JOB
+# memory LABEL SMALL_COMMAND LARGE_COMMAND (each split at blanks)
 memory() {
   local small large
-  small=$(peak_kib "$2")
-  large=$(peak_kib "$3")
+  small=$(peak_kib $2)
+  large=$(peak_kib $3)
   printf '%-22s peak resident 16 MiB file %s KiB, 1 GiB file %s KiB, difference %s KiB (target <= 1024)\n' \
     "$1" "$small" "$large" "$((large > small ? large - small : small - large))"
 }
@@ -99,11 +116,27 @@ make_update fw-large 1024 plain
 make_update fw-large-marked 0 plain
 cp "$work/fw-large/update.bin" "$work/fw-large-marked/update.bin"
 printf '#VRIM_LIC#' >>"$work/fw-large-marked/update.bin"
+# The scrambler's source is made as the marked file is, by cp: how a file was
+# written decides how its cached pages are laid out, and so how fast it is read.
+cp "$work/fw-large/update.bin" "$work/scramble-source.bin"
 make_update fw-small 16 plain
 make_update fw-small-marked 16 marked
 for kind in large large-marked small small-marked; do make_job "job-$kind" "$work/fw-$kind"; done
 
-compare "1 GiB unmarked:" fw-large job-large 1.25
-compare "1 GiB marked:" fw-large-marked job-large-marked 1.5
-memory "unmarked:" job-small job-large
-memory "marked:" job-small-marked job-large-marked
+staged() { echo "$program $work/$1 $work/$1/gf.arg"; }
+
+compare "1 GiB unmarked:" 1.25 "ostmerrow stage job-large" "cp copy_and_remove $work/fw-large/update.bin $work/job-large/cp.bin"
+compare "1 GiB marked:" 1.5 "ostmerrow stage job-large-marked" \
+  "cp copy_and_remove $work/fw-large-marked/update.bin $work/job-large-marked/cp.bin"
+for type in 1 2; do
+  compare "1 GiB scramble, type $type:" 1.25 \
+    "scramble scramble_and_remove --type $type $work/scramble-source.bin $work/scrambled.bin" \
+    "staging stage job-large-marked"
+done
+compare "1 GiB unscramble:" 1.25 \
+  "unscramble scramble_and_remove --unscramble $work/fw-large-marked/update.bin $work/unscrambled.bin" \
+  "staging stage job-large-marked"
+memory "staging unmarked:" "$(staged job-small)" "$(staged job-large)"
+memory "staging marked:" "$(staged job-small-marked)" "$(staged job-large-marked)"
+memory "scramble:" "$scrambler --type 2 $work/fw-small/update.bin $work/scrambled.bin" \
+  "$scrambler --type 2 $work/fw-large/update.bin $work/scrambled.bin"

@@ -79,6 +79,10 @@ int ProbeFileSize(const char* path, bool createIfMissing, std::uint64_t* size);
 bool IsSameFile(const char* first, const char* second);
 /// Copies a file over another, replacing it (CopyFileA). 0 or the error code.
 int CopyFileReplacing(const char* source, const char* destination);
+/// Renames a file, replacing an existing file of the new name in one step
+/// (MoveFileExA with MOVEFILE_REPLACE_EXISTING, or rename). Both names must be
+/// on the same volume. 0 or the error code.
+int RenameFileReplacing(const char* source, const char* destination);
 
 // ---------------------------------------------------------------------------
 // Registry (HKEY_LOCAL_MACHINE only). Key paths use backslashes in every case.

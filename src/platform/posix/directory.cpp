@@ -3,6 +3,7 @@
 // holds those share modes as open-file-description locks (see the argument
 // file), so the probe and the deletion look for such a lock first.
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,6 +49,10 @@ int RemoveFile(const char* path) {
         if (locked) return EBUSY;
     }
     return unlink(path) == 0 ? 0 : errno;
+}
+
+int RenameFileReplacing(const char* source, const char* destination) {
+    return rename(source, destination) == 0 ? 0 : errno;
 }
 
 int ProbeFileSize(const char* path, bool createIfMissing, std::uint64_t* size) {

@@ -1,0 +1,249 @@
+#include "scramble/scramble_tool.h"
+
+#include <new>
+
+#include "ostmerrow_version.h"
+#include "platform/platform.h"
+#include "staging/marked_file_copier.h"
+
+namespace {
+
+constexpr const char* kProgram = "ostmerrow-scramble";
+constexpr const char* kUsage =
+    "usage: ostmerrow-scramble --type 1|2 IN OUT    scramble IN into OUT, marked, for staging\n"
+    "       ostmerrow-scramble --unscramble IN OUT  unscramble a marked IN into OUT, as staging does\n"
+    "       ostmerrow-scramble --info FILE          tell whether FILE is marked, and with which type\n"
+    "       ostmerrow-scramble --help | --version\n"
+    "exit codes: 0 done, 1 failed (OUT left as it was), 2 wrong command line\n";
+
+// Temporary names tried beside OUT before giving up; another run writing the
+// same OUT at the same moment is the only reason a name is taken.
+constexpr int kTemporaryNames = 100;
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+std::string Line(const std::string& text) { return std::string(kProgram) + ": " + text + "\n"; }
+
+std::string WithError(const std::string& text, int error) {
+    return text + " (error " + std::to_string(error) + ")";
+}
+
+std::string CannotRead(const std::string& path, int error) {
+    return Line(WithError("cannot read " + Quoted(path), error));
+}
+
+// The error of a C stream call that failed; never 0, so it always reads as a failure.
+int StreamError() {
+    const int error = platform::LastErrorCode();
+    return error != 0 ? error : -1;
+}
+
+// Creates a new file beside `output` for the result, named `output` plus a
+// suffix that no existing file has.
+std::FILE* CreateTemporaryBeside(const std::string& output, std::string* temporary) {
+    for (int attempt = 0; attempt < kTemporaryNames; ++attempt) {
+        *temporary = output + ".scramble-" + std::to_string(attempt) + ".tmp";
+        if (platform::PathExists(temporary->c_str())) continue;
+        return std::fopen(temporary->c_str(), "wb");
+    }
+    return nullptr;
+}
+
+// Writes the first `count` bytes of `input` through the type's transform (and,
+// when scrambling, its marker) into a temporary file beside `output`, and
+// renames that into place only when every byte was read and written. The
+// temporary is removed on every failure, so OUT is either complete or as it was.
+int WriteTransformed(const ScrambleRequest& request, std::uint64_t count, std::uint32_t type,
+                     std::string* message) {
+    const bool scramble = request.action == ScrambleAction::Scramble;
+    std::FILE* input = std::fopen(request.input.c_str(), "rb");
+    if (input == nullptr) {
+        *message += CannotRead(request.input, StreamError());
+        return kScrambleExitFailure;
+    }
+    std::string temporary;
+    std::FILE* output = CreateTemporaryBeside(request.output, &temporary);
+    if (output == nullptr) {
+        *message += Line(WithError("cannot create a file beside " + Quoted(request.output), StreamError()));
+        std::fclose(input);
+        return kScrambleExitFailure;
+    }
+
+    // An empty body gives 6 and writes nothing, which is right for a marker alone.
+    MarkedFileCopier::TransformBody(input, output, count, type, scramble ? 1 : 0);
+    if (scramble) MarkedFileCopier::WriteMarker(output, type);
+    // The copier pads a body whose input ends early; here that would be a
+    // file that shrank or could not be read, so every byte must have come in.
+    const bool readWhole = std::ferror(input) == 0 && ::ftello64(input) == static_cast<long long>(count);
+    std::fclose(input);
+    const bool written = std::fflush(output) == 0 && std::ferror(output) == 0;
+    const bool closed = std::fclose(output) == 0;
+
+    int renameError = 0;
+    if (!written || !closed) {
+        *message += Line("cannot write " + Quoted(temporary) + " (is the disk full?)");
+    } else if (!readWhole) {
+        *message += Line("reading " + Quoted(request.input) + " failed, or it changed while it was read");
+    } else if ((renameError = platform::RenameFileReplacing(temporary.c_str(), request.output.c_str())) != 0) {
+        *message += Line(WithError("cannot put " + Quoted(request.output) + " in place", renameError));
+    } else {
+        return kScrambleExitOk;
+    }
+    platform::RemoveFile(temporary.c_str());
+    return kScrambleExitFailure;
+}
+
+bool ParseType(const char* text, std::uint32_t* type) {
+    const std::string value = text;
+    if (value != "1" && value != "2") return false;
+    *type = value == "1" ? 1 : 2;
+    return true;
+}
+
+}  // namespace
+
+bool ParseScrambleCommandLine(int argc, const char* const* argv, ScrambleRequest* request,
+                              std::string* error) {
+    if (argc < 2) {
+        *error = "no option given";
+        return false;
+    }
+    const std::string option = argv[1];
+    struct Form {
+        const char* option;
+        ScrambleAction action;
+        int operands;  // after the option (the type of --type counts)
+    };
+    static const Form kForms[] = {
+        {"--type", ScrambleAction::Scramble, 3},   {"--unscramble", ScrambleAction::Unscramble, 2},
+        {"--info", ScrambleAction::Info, 1},       {"--help", ScrambleAction::Help, 0},
+        {"-h", ScrambleAction::Help, 0},           {"--version", ScrambleAction::Version, 0},
+    };
+    for (const Form& form : kForms) {
+        if (option != form.option) continue;
+        if (argc - 2 != form.operands) {
+            *error = option + " takes " + std::to_string(form.operands) +
+                     (form.operands == 1 ? " operand" : " operands");
+            return false;
+        }
+        for (int i = 2; i < argc; ++i) {
+            if (argv[i][0] == '\0') {
+                *error = "an operand is empty";
+                return false;
+            }
+        }
+        // The files follow the option, and the type where there is one.
+        const int first = form.action == ScrambleAction::Scramble ? 3 : 2;
+        if (form.action == ScrambleAction::Scramble && !ParseType(argv[2], &request->type)) {
+            *error = std::string("scramble type ") + Quoted(argv[2]) + " is neither 1 nor 2";
+            return false;
+        }
+        request->action = form.action;
+        if (argc > first) request->input = argv[first];
+        if (argc > first + 1) request->output = argv[first + 1];
+        return true;
+    }
+    *error = "unknown option " + Quoted(option);
+    return false;
+}
+
+int ReadMarkInfo(const char* path, MarkInfo* info) {
+    const int error = platform::ProbeFileSize(path, false, &info->size);
+    if (error != 0) return error;
+    info->marker = 0;
+    if (info->size < kMarkerLength) return 0;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return StreamError();
+    unsigned char trailer[kMarkerLength];
+    const bool read = ::fseeko64(file, static_cast<long long>(info->size - kMarkerLength), SEEK_SET) == 0 &&
+                      std::fread(trailer, 1, kMarkerLength, file) == kMarkerLength;
+    const int readError = read ? 0 : StreamError();
+    std::fclose(file);
+    if (read) info->marker = MarkedFileCopier::MarkerKind(trailer);
+    return readError;
+}
+
+int TransformFile(const ScrambleRequest& request, std::string* message) {
+    const std::string& in = request.input;
+    // Writing OUT would destroy IN before it is read whole, whatever the
+    // spelling or link that names it twice.
+    if (platform::IsSameFile(in.c_str(), request.output.c_str())) {
+        *message += Line(Quoted(in) + " and " + Quoted(request.output) + " are the same file");
+        return kScrambleExitUsage;
+    }
+    MarkInfo info;
+    const int error = ReadMarkInfo(in.c_str(), &info);
+    if (error != 0) {
+        *message += CannotRead(in, error);
+        return kScrambleExitFailure;
+    }
+    if (request.action == ScrambleAction::Scramble) {
+        // The copier stages a marker alone only through its failure path.
+        if (info.size == 0) {
+            *message += Line(Quoted(in) + " is empty: ship it as it is, staging copies it unchanged");
+            return kScrambleExitFailure;
+        }
+        if (info.marker != 0) {
+            *message += Line("note: " + Quoted(in) + " is marked already (type " + std::to_string(info.marker) +
+                             "); it is scrambled once more, so staging gives back the marked file");
+        }
+        return WriteTransformed(request, info.size, request.type, message);
+    }
+    if (info.marker == 0) {
+        *message += Line(Quoted(in) + " is not marked: staging copies it unchanged, there is nothing to unscramble");
+        return kScrambleExitFailure;
+    }
+    return WriteTransformed(request, info.size - kMarkerLength, info.marker, message);
+}
+
+namespace {
+
+int RunRequest(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+    ScrambleRequest request;
+    std::string error;
+    if (!ParseScrambleCommandLine(argc, argv, &request, &error)) {
+        std::fprintf(err, "%s%s", Line(error).c_str(), kUsage);
+        return kScrambleExitUsage;
+    }
+    switch (request.action) {
+    case ScrambleAction::Help:
+        std::fputs(kUsage, out);
+        return kScrambleExitOk;
+    case ScrambleAction::Version:
+        std::fprintf(out, "%s\n", OSTMERROW_VERSION_TEXT);
+        return kScrambleExitOk;
+    case ScrambleAction::Info: {
+        MarkInfo info;
+        const int readError = ReadMarkInfo(request.input.c_str(), &info);
+        if (readError != 0) {
+            std::fputs(CannotRead(request.input, readError).c_str(), err);
+            return kScrambleExitFailure;
+        }
+        const std::string description =
+            info.marker == 0
+                ? "not marked (" + std::to_string(info.size) + " bytes), staging copies it unchanged"
+                : "marked, type " + std::to_string(info.marker) + ", " +
+                      std::to_string(info.size - kMarkerLength) + " bytes of content";
+        std::fprintf(out, "%s: %s\n", request.input.c_str(), description.c_str());
+        return kScrambleExitOk;
+    }
+    case ScrambleAction::Scramble:
+    case ScrambleAction::Unscramble:
+        break;
+    }
+    std::string message;
+    const int exitCode = TransformFile(request, &message);
+    std::fputs(message.c_str(), err);
+    return exitCode;
+}
+
+}  // namespace
+
+int RunScrambleTool(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+    try {
+        return RunRequest(argc, argv, out, err);
+    } catch (const std::bad_alloc&) {
+        std::fputs("ostmerrow-scramble: out of memory\n", err);
+        return kScrambleExitFailure;
+    }
+}
