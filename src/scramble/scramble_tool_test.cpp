@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "staging/marked_file_copier.h"
-#include "staging/staging_test_support.h"
+#include "scratch_directory.h"
 
 namespace {
 
