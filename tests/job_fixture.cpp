@@ -48,7 +48,7 @@ void JobFixture::SetUp() {
     jobDir_ = fs::temp_directory_path() /
               ("ostmerrow-" + std::string(info->name()).substr(0, 40) + "-" +
                std::to_string(std::rand()) + "-" + std::to_string(++counter));
-    fs::remove_all(jobDir_);
+    RemoveTree(jobDir_);
     fs::create_directories(jobDir_);
 }
 
@@ -56,8 +56,7 @@ void JobFixture::TearDown() {
     for (auto it = savedEnv_.rbegin(); it != savedEnv_.rend(); ++it) {
         SetProcessEnv(it->first, it->second ? it->second->c_str() : nullptr);
     }
-    std::error_code ignored;
-    fs::remove_all(jobDir_, ignored);
+    RemoveTree(jobDir_);
 }
 
 std::string JobFixture::ProgramPath() { return (BuildDirectory() / OSTMERROW_PROGRAM_FILE).string(); }
@@ -67,20 +66,26 @@ std::string JobFixture::Expand(const std::string& text) const {
     return ReplaceAll(ReplaceAll(text, "{probe}", ProbePath()), "{dir}", jobDir_.string());
 }
 
+// Paths go through SystemPath, so that a test may nest its files as deep as
+// the system allows.
 void JobFixture::WriteFile(const std::string& relative, const std::string& bytes) const {
-    const fs::path path = jobDir_ / relative;
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    fs::path directory = jobDir_;
+    for (const fs::path& part : fs::path(relative).parent_path()) {
+        directory /= part;
+        std::error_code exists;
+        fs::create_directory(SystemPath(directory), exists);
+    }
+    std::ofstream out(SystemPath(jobDir_ / relative), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string JobFixture::ReadFile(const std::string& relative) const {
-    return BytesOf(jobDir_ / relative);
+    return BytesOf(SystemPath(jobDir_ / relative));
 }
 
 std::string JobFixture::LogText() const { return WithoutCarriageReturns(ReadFile("Ostmerrow.log")); }
 
-bool JobFixture::Exists(const std::string& relative) const { return fs::exists(jobDir_ / relative); }
+bool JobFixture::Exists(const std::string& relative) const { return PathExists(jobDir_ / relative); }
 
 void JobFixture::WriteArgFile(const std::string& fwPath, const std::vector<std::string>& commands,
                               const std::string& name) const {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -71,6 +72,14 @@ int ProbeFileSize(const char* path, bool createIfMissing, std::uint64_t* size);
 bool IsSameFile(const char* first, const char* second);
 /// Copies a file over another, replacing it (CopyFileA). 0 or the error code.
 int CopyFileReplacing(const char* source, const char* destination);
+/// Opens a file stream as std::fopen does with `mode` ("r", "w" or "a", then
+/// "+" and "b" as needed), for any path the system can hold. No command the
+/// program starts inherits it. Null when it cannot be opened.
+std::FILE* OpenFileStream(const char* path, const char* mode);
+/// Opens the run log `name` for appending in text mode (as "a+"), creating it
+/// when missing. No command the program starts inherits it, so a program a
+/// command leaves running does not keep it open. Null when it cannot be opened.
+std::FILE* OpenLogFile(const char* name);
 
 // ---------------------------------------------------------------------------
 // Registry (HKEY_LOCAL_MACHINE only). Key paths use backslashes in every case.
