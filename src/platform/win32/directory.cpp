@@ -31,7 +31,7 @@ int ListDirectory(const char* directory,
     HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) return LastError();
     // Closed also when a visitor throws.
-    const std::unique_ptr<void, BOOL (*)(HANDLE)> closer(search, FindClose);
+    const std::unique_ptr<void, decltype(&FindClose)> closer(search, &FindClose);
     int nameError = 0;
     const int listError = VisitListing(
         [&] {

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <new>
 #include <string>
 
 #include "platform/extended_length_path.h"
@@ -34,18 +35,24 @@ std::string CurrentDirectory() {
 int ChangeDirectory(const char* path) {
     std::wstring extended;
     if (const int error = ExtendedPath(path, &extended)) return error;
-    std::wstring directory = WithoutExtendedPrefix(extended);
-    while (directory.size() > 3 && directory.back() == L'\\') directory.pop_back();
-    if (directory.size() > kMaxCurrentDirectoryLength) {
-        std::wstring shortForm(extended.size() + 1, L'\0');
-        const DWORD length = GetShortPathNameW(extended.c_str(), &shortForm[0], static_cast<DWORD>(shortForm.size()));
-        if (length == 0) return LastError();
-        if (length >= shortForm.size()) return ERROR_FILENAME_EXCED_RANGE;
-        shortForm.resize(length);
-        directory = WithoutExtendedPrefix(shortForm);
-        if (directory.size() > kMaxCurrentDirectoryLength) return ERROR_FILENAME_EXCED_RANGE;
+    try {
+        std::wstring directory = WithoutExtendedPrefix(extended);
+        while (directory.size() > 3 && directory.back() == L'\\') directory.pop_back();
+        if (directory.size() > kMaxCurrentDirectoryLength) {
+            // A short form is never longer than the long one.
+            std::wstring shortForm(extended.size() + 1, L'\0');
+            const DWORD length =
+                GetShortPathNameW(extended.c_str(), &shortForm[0], static_cast<DWORD>(shortForm.size()));
+            if (length == 0) return LastError();
+            if (length >= shortForm.size()) return ERROR_FILENAME_EXCED_RANGE;
+            shortForm.resize(length);
+            directory = WithoutExtendedPrefix(shortForm);
+            if (directory.size() > kMaxCurrentDirectoryLength) return ERROR_FILENAME_EXCED_RANGE;
+        }
+        return SetCurrentDirectoryW(directory.c_str()) ? 0 : LastError();
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
     }
-    return SetCurrentDirectoryW(directory.c_str()) ? 0 : LastError();
 }
 
 bool PathExists(const char* path) {
