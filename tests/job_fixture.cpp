@@ -39,6 +39,8 @@ void JobFixture::TearDown() {
     for (auto it = savedEnv_.rbegin(); it != savedEnv_.rend(); ++it) {
         SetProcessEnv(it->first, it->second ? it->second->c_str() : nullptr);
     }
+    // The scratch directory removes its tree too, but not one past the classic path limit.
+    RemoveTree(JobDir());
 }
 
 std::string JobFixture::ProgramPath() { return (BuildDirectory() / OSTMERROW_PROGRAM_FILE).string(); }
@@ -48,7 +50,26 @@ std::string JobFixture::Expand(const std::string& text) const {
     return ReplaceAll(ReplaceAll(text, "{probe}", ProbePath()), "{dir}", JobDir().string());
 }
 
+// Paths go through SystemPath, so that a test may nest its files as deep as
+// the system allows.
+void JobFixture::WriteFile(const std::string& relative, const std::string& bytes) const {
+    fs::path directory = JobDir();
+    for (const fs::path& part : fs::path(relative).parent_path()) {
+        directory /= part;
+        std::error_code exists;
+        fs::create_directory(SystemPath(directory), exists);
+    }
+    std::ofstream out(SystemPath(JobDir() / relative), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string JobFixture::ReadFile(const std::string& relative) const {
+    return ScratchDirectory::BytesOf(SystemPath(JobDir() / relative));
+}
+
 std::string JobFixture::LogText() const { return WithoutCarriageReturns(ReadFile("Ostmerrow.log")); }
+
+bool JobFixture::Exists(const std::string& relative) const { return PathExists(JobDir() / relative); }
 
 void JobFixture::WriteArgFile(const std::string& fwPath, const std::vector<std::string>& commands,
                               const std::string& name) const {

@@ -33,10 +33,10 @@ protected:
     std::string Expand(const std::string& text) const;
 
     /// Writes bytes to a file below the job directory (directories made as needed).
-    void WriteFile(const std::string& relative, const std::string& bytes) const { scratch_.WriteFile(relative, bytes); }
+    void WriteFile(const std::string& relative, const std::string& bytes) const;
     /// The bytes of a file below the job directory; empty when missing.
-    std::string ReadFile(const std::string& relative) const { return scratch_.ReadFile(relative); }
-    bool Exists(const std::string& relative) const { return scratch_.Exists(relative); }
+    std::string ReadFile(const std::string& relative) const;
+    bool Exists(const std::string& relative) const;
 
     /// Writes "gf.arg" (or `name`) from sections: [Runtime] with FWPATH=`fwPath`,
     /// [Commands] with `commands` (expanded), [Manager]; CR LF line ends.

@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <cstdlib>
 
 #include "job_fixture_system.h"
@@ -25,3 +27,24 @@ void SetProcessEnv(const std::string& name, const char* value) {
     if (value != nullptr) setenv(name.c_str(), value, 1);
     else unsetenv(name.c_str());
 }
+
+std::filesystem::path SystemPath(const std::filesystem::path& path) { return path; }
+
+bool PathExists(const std::filesystem::path& path) { return std::filesystem::exists(path); }
+
+void RemoveTree(const std::filesystem::path& directory) {
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+}
+
+bool HeldOpenBy(long pid, const std::filesystem::path& file) {
+    std::error_code error;
+    for (const auto& descriptor :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::error_code ignored;
+        if (std::filesystem::equivalent(descriptor.path(), file, ignored)) return true;
+    }
+    return false;
+}
+
+void EndProcess(long pid) { kill(static_cast<pid_t>(pid), SIGKILL); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 /// A command line for the build's interpreter that runs `command` with
@@ -12,3 +13,15 @@ std::string CommandInDirectory(const std::string& directory, const std::string& 
 std::uint32_t ProcessExitCodeOf(std::uint32_t code);
 /// Sets (value non-null) or removes an environment variable of this process.
 void SetProcessEnv(const std::string& name, const char* value);
+/// `path` as this build's file calls take it at any length (on Windows the
+/// extended-length form of an absolute path).
+std::filesystem::path SystemPath(const std::filesystem::path& path);
+/// True when a file or directory of any path length exists.
+bool PathExists(const std::filesystem::path& path);
+/// Removes a directory tree of any depth; a missing one is no failure.
+void RemoveTree(const std::filesystem::path& directory);
+/// True when the process `pid` holds the file open; on Windows, where that
+/// cannot be asked, when anybody holds it so that it cannot be opened alone.
+bool HeldOpenBy(long pid, const std::filesystem::path& file);
+/// Ends the process `pid`.
+void EndProcess(long pid);

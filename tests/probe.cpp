@@ -9,6 +9,10 @@
 //   probe print TEXT...       print the texts to standard output
 //   probe env NAME FILE       write the value of environment variable NAME to FILE
 //   probe resize FILE SIZE    cut or extend FILE to SIZE bytes
+//   probe copy FROM TO        copy the bytes of FROM to TO
+//   probe spawn-sleep MS FILE start "probe sleep MS" detached, inheriting every
+//                             inheritable handle as a careless program would,
+//                             write its process id to FILE and return at once
 // Any word may be followed by nothing more; an unknown verb exits with 99.
 #include <chrono>
 #include <cstdio>
@@ -36,7 +40,30 @@ int WriteText(const char* path, const char* mode, const std::string& text) {
     return std::fclose(file) == 0 ? 0 : 98;
 }
 
+int CopyBytes(const char* from, const char* to) {
+    std::FILE* input = std::fopen(from, "rb");
+    if (input == nullptr) return 98;
+    std::FILE* output = std::fopen(to, "wb");
+    if (output == nullptr) {
+        std::fclose(input);
+        return 98;
+    }
+    char block[4096];
+    std::size_t got;
+    bool written = true;
+    while (written && (got = std::fread(block, 1, sizeof block, input)) > 0) {
+        written = std::fwrite(block, 1, got, output) == got;
+    }
+    std::fclose(input);
+    return std::fclose(output) == 0 && written ? 0 : 98;
+}
+
 }  // namespace
+
+// probe_win32.cpp or probe_posix.cpp: starts a probe that sleeps the given
+// milliseconds as a detached process that inherits every inheritable handle;
+// its process id, or 0 when it cannot start.
+long StartDetachedSleeper(const char* milliseconds);
 
 int main(int argc, char** argv) {
     if (argc < 2) return 99;
@@ -61,6 +88,11 @@ int main(int argc, char** argv) {
         std::error_code error;
         std::filesystem::resize_file(argv[2], std::strtoull(argv[3], nullptr, 10), error);
         return error ? 98 : 0;
+    }
+    if (verb == "copy" && argc >= 4) return CopyBytes(argv[2], argv[3]);
+    if (verb == "spawn-sleep" && argc >= 4) {
+        const long sleeper = StartDetachedSleeper(argv[2]);
+        return sleeper != 0 ? WriteText(argv[3], "wb", std::to_string(sleeper)) : 98;
     }
     return 99;
 }

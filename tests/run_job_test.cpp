@@ -1,8 +1,10 @@
 // The run from the command line to the exit code: journal, sections, log,
 // failures of the argument file.
+#include <cstdlib>
 #include <cstring>
 
 #include "job_fixture.h"
+#include "job_fixture_system.h"
 #include "platform/platform.h"
 
 namespace {
@@ -253,6 +255,22 @@ TEST_F(RunJob, ArgumentFileHeldByAnotherWriterIsRefused) {
     EXPECT_EQ(run.exitCode, ProcessExitCode(kErrArgFile));
     EXPECT_NE(LogText().find("open returned error "), std::string::npos) << LogText();
     EXPECT_FALSE(Exists("ran.txt"));
+}
+
+// A command may leave a program running that inherited every handle it
+// could: the run log is not among them, so once the run has ended nobody holds
+// the log, and it can be taken alone and renamed.
+TEST_F(RunJob, ProgramThatACommandLeavesRunningDoesNotHoldTheLog) {
+    WriteJob(CrLfLines({"[Commands]", "0 000 {probe} spawn-sleep 60000 sleeper.txt", "[Manager]"}));
+    ExpectExit(RunPlain(), 0);
+    const long sleeper = std::strtol(ReadFile("sleeper.txt").c_str(), nullptr, 10);
+    EXPECT_GT(sleeper, 0);
+    const fs::path log = JobDir() / "Ostmerrow.log";
+    EXPECT_FALSE(HeldOpenBy(sleeper, log));
+    std::error_code renamed;
+    fs::rename(log, JobDir() / "Ostmerrow.old.log", renamed);
+    EXPECT_FALSE(renamed) << renamed.message();
+    if (sleeper > 0) EndProcess(sleeper);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Staging: the update's files copied from FWPATH into the execution directory
 // (marked files unscrambled), deleted after a successful plain run, kept
 // otherwise; reading FWPATH and its failures.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,22 @@ protected:
     bool LogHas(const std::string& text) const { return LogText().find(text) != std::string::npos; }
     static std::string Joined(const std::string& directory, const std::string& name) {
         return directory + platform::kPathSeparator + name;
+    }
+
+    // A directory below the job directory, in parts of up to 50 characters,
+    // whose full path has `total` characters.
+    std::string NestedDirectory(std::size_t total) const {
+        std::string relative;
+        std::size_t length = JobDir().string().size();
+        for (char letter = 'a'; length + 1 < total; ++letter) {
+            // A part may not leave one character over: no part fits it.
+            const std::size_t left = total - length;
+            const std::size_t part = left == 52 ? 40 : std::min<std::size_t>(50, left - 1);
+            if (!relative.empty()) relative += '/';
+            relative += std::string(part, letter);
+            length += 1 + part;
+        }
+        return relative;
     }
 
     const std::string kPlain = "#VRIM_LIC# at the start is no marker\r\n" + AllByteValues();
@@ -218,6 +235,58 @@ TEST_F(Staging, FwPathValueEndsAtAnyLineEndAndPathsMayExceed255Characters) {
         EXPECT_TRUE(LogHas("delete file one.bin returns 0\n"));
     }
     EXPECT_GT(Joined(Expand("{dir}/" + longDirectory), "one.bin").size(), 255u);
+}
+
+// A file that cannot be staged (a directory of its name stands in the way)
+// does not stop the others, and the log names it.
+TEST_F(Staging, FileThatCannotBeStagedIsNamedInTheLog) {
+    WriteUpdate("fw");
+    fs::create_directory(JobDir() / "one.bin");
+    WriteArgFile("{dir}/fw", {"0 000 {probe} exit 0"});
+    ExpectExit(RunPlain(), 0);
+    EXPECT_TRUE(LogHas("ERROR 5 copying file " + Joined(JobDir().string(), "one.bin") + "\n")) << LogText();
+    EXPECT_FALSE(LogHas("ERROR 5 copying file " + Joined(JobDir().string(), "two.bin")));
+    EXPECT_TRUE(LogHas("delete file two.bin returns 0\n"));
+}
+
+// Paths past the 260 characters of the Windows 8-bit calls: a destination
+// longer than that, and a job whose every directory lies deeper than 300
+// characters. The files arrive, the commands run in the execution directory
+// and find them there, and the staged copies are deleted afterwards.
+TEST_F(Staging, PathsPastTheClassicLimitAreStagedRunAndCleanedUp) {
+    const std::string name = "update-" + std::string(40, 'u') + ".txt";
+    const struct {
+        const char* name;
+        std::size_t execLength;  // of the execution directory's full path
+    } cases[] = {
+        {"destination past 260", 230},
+        {"all directories past 300", 330},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string exec = NestedDirectory(c.execLength);
+        const std::string execPath = (JobDir() / exec).make_preferred().string();
+        ASSERT_EQ(execPath.size(), c.execLength);
+        WriteFile(exec + "/fw/" + name, kPlain);
+        WriteFile(exec + "/fw/one.bin", Scrambled(1, kBodyOne));
+        WriteFile(exec + "/gf.arg",
+                  CrLfLines({"[Runtime]", "FWPATH=" + Joined(execPath, "fw"), "", "[Commands]",
+                             Expand("0 000 {probe} copy " + name + " arrived.txt"),
+                             Expand("0 000 {probe} copy one.bin arrived-one.bin"), "[Manager]"}));
+
+        const Run run = RunOstmerrow(execPath + " " + Joined(execPath, "gf.arg"));
+        const std::string log = WithoutCarriageReturns(ReadFile(exec + "/Ostmerrow.log"));
+        EXPECT_EQ(run.exitCode, 0u) << run.errors << log;
+        EXPECT_EQ(ReadFile(exec + "/arrived.txt"), kPlain) << log;
+        EXPECT_EQ(ReadFile(exec + "/arrived-one.bin"), kBodyOne);
+        EXPECT_NE(log.find("delete file " + name + " returns 0\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("delete file one.bin returns 0\n"), std::string::npos);
+        EXPECT_TRUE(Exists(exec + "/gf.arg")) << "the fixture cannot see this deep";
+        EXPECT_FALSE(Exists(exec + "/" + name));
+        EXPECT_FALSE(Exists(exec + "/one.bin"));
+        EXPECT_EQ(ReadFile(exec + "/fw/" + name), kPlain) << "the source changed";
+        EXPECT_GT(Joined(execPath, name).size(), 260u);
+    }
 }
 
 }  // namespace

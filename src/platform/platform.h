@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -83,6 +84,14 @@ int CopyFileReplacing(const char* source, const char* destination);
 /// (MoveFileExA with MOVEFILE_REPLACE_EXISTING, or rename). Both names must be
 /// on the same volume. 0 or the error code.
 int RenameFileReplacing(const char* source, const char* destination);
+/// Opens a file stream as std::fopen does with `mode` ("r", "w" or "a", then
+/// "+" and "b" as needed), for any path the system can hold. No command the
+/// program starts inherits it. Null when it cannot be opened.
+std::FILE* OpenFileStream(const char* path, const char* mode);
+/// Opens the run log `name` for appending in text mode (as "a+"), creating it
+/// when missing. No command the program starts inherits it, so a program a
+/// command leaves running does not keep it open. Null when it cannot be opened.
+std::FILE* OpenLogFile(const char* name);
 
 // ---------------------------------------------------------------------------
 // Registry (HKEY_LOCAL_MACHINE only). Key paths use backslashes in every case.

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "ostmerrow_version.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void WriteToLog(const RunState& run, const char* format, va_list args) {
 
 void OpenRunLog(RunState& run) {
     if (run.autonomic && !run.verbose) return;
-    run.logFile = std::fopen(kLogFileName, "a+");
+    run.logFile = platform::OpenLogFile(kLogFileName);
     if (run.logFile != nullptr) WriteHeader(run);
 }
 

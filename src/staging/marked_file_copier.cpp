@@ -66,11 +66,11 @@ std::uint32_t TrailerMarker(std::FILE* input, std::uint64_t fileSize) {
 // is: truncating it would make some file systems (ext4) push the whole copy to
 // the disk when it is closed, which costs more than the copy itself.
 std::FILE* OpenOutput(const char* path) {
-    if (std::FILE* existing = std::fopen(path, "r+b")) {
+    if (std::FILE* existing = platform::OpenFileStream(path, "r+b")) {
         if (StreamSize(existing) == 0) return existing;
         std::fclose(existing);
     }
-    return std::fopen(path, "wb");
+    return platform::OpenFileStream(path, "wb");
 }
 
 void CopyBlocks(std::FILE* input, std::FILE* output) {
@@ -103,7 +103,7 @@ std::int32_t MarkedFileCopier::Copy(const char* source, const char* destination,
 std::int32_t MarkedFileCopier::CopyStreams(const char* source, const char* destination,
                                            std::uint32_t mode) {
     if (platform::ProbeFileSize(source, false, &lastSize) != 0) return kCopySourceGone;
-    std::FILE* input = std::fopen(source, "rb");
+    std::FILE* input = platform::OpenFileStream(source, "rb");
     if (input == nullptr) return kCopyCannotOpen;
     const std::uint64_t streamSize = StreamSize(input);
     const std::uint32_t markerType = TrailerMarker(input, lastSize);

@@ -55,7 +55,11 @@ std::uint32_t ListStagedFiles(RunState& run) {
         }
         return true;
     });
-    if (error != 0) return ErrRuntimeSection;
+    if (error != 0) {
+        // Also a listing that breaks off: part of the update is no update.
+        LogLine(run, "ERROR %d listing %s\n", error, run.fwPath->c_str());
+        return ErrRuntimeSection;
+    }
     if (outOfMemory) return ErrOutOfMemory;
     if (tooMany) {
         // Staging only part of an update would let its commands run with files
@@ -93,7 +97,10 @@ void CopyEachFile(const RunState& run) {
             continue;
         }
         LogDeferred(run, "Copy file from %s to %s\n", source.c_str(), destination.c_str());
-        copier.Copy(source.c_str(), destination.c_str(), 0);
+        // A file that cannot be staged does not stop the others, but the log
+        // names it: the command that needs it will fail.
+        const std::int32_t result = copier.Copy(source.c_str(), destination.c_str(), 0);
+        if (result != 0) LogLine(run, "ERROR %d copying file %s\n", static_cast<int>(result), destination.c_str());
     }
 }
 

@@ -37,7 +37,12 @@ void CloseArgumentFile(ArgumentFile*) { Record("close argument file"); }
 std::string CurrentDirectory() { return "/fake"; }
 int ChangeDirectory(const char* path) { return Record(std::string("cd ") + path); }
 bool PathExists(const char* path) { return Fake().existingPaths[path]; }
-int ListDirectory(const char*, const std::function<bool(const char*, bool)>&) { return Record("list"); }
+int ListDirectory(const char*, const std::function<bool(const char*, bool)>& visit) {
+    for (const std::string& name : Fake().listedFiles) {
+        if (!visit(name.c_str(), false)) break;
+    }
+    return Record("list", Fake().listResult);
+}
 int RemoveFile(const char* path) { return Record(std::string("remove ") + path); }
 int ProbeFileSize(const char*, bool, std::uint64_t* size) {
     *size = 0;
@@ -47,6 +52,8 @@ bool IsSameFile(const char*, const char*) { return false; }
 int CopyFileReplacing(const char* source, const char* destination) {
     return Record(std::string("copy ") + source + " " + destination);
 }
+std::FILE* OpenFileStream(const char* path, const char* mode) { return std::fopen(path, mode); }
+std::FILE* OpenLogFile(const char* name) { return std::fopen(name, "a+"); }
 
 int OpenMachineKey(const char* keyPath, std::uint32_t, RegistryKey*) {
     return Record(std::string("open key ") + keyPath, 2);

@@ -29,6 +29,8 @@ struct FakePlatform {
     int startServiceResult = 0;
     int stopServiceResult = 0;
     std::map<std::string, bool> existingPaths;
+    std::vector<std::string> listedFiles;  ///< what a listing visits, as files
+    int listResult = 0;                    ///< what the listing gives after them
 
     /// Back to no calls and every result 0.
     void Reset() { *this = FakePlatform(); }

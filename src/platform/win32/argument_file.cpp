@@ -1,13 +1,15 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/wide_path.h"
 
 namespace platform {
 
 int OpenArgumentFile(const char* path, bool shareRead, ArgumentFile* file) {
-    HANDLE handle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, shareRead ? FILE_SHARE_READ : 0,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+    HANDLE handle = OpenPath(path, GENERIC_READ | GENERIC_WRITE, shareRead ? FILE_SHARE_READ : 0, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL);
+    if (handle == INVALID_HANDLE_VALUE) return LastError();
     file->file = reinterpret_cast<std::intptr_t>(handle);
     return 0;
 }
@@ -15,11 +17,11 @@ int OpenArgumentFile(const char* path, bool shareRead, ArgumentFile* file) {
 int CreateArgumentFileMapping(ArgumentFile* file) {
     HANDLE handle = reinterpret_cast<HANDLE>(file->file);
     LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(handle, &size)) return static_cast<int>(GetLastError());
+    if (!GetFileSizeEx(handle, &size)) return LastError();
     HANDLE mapping = CreateFileMappingA(handle, nullptr, PAGE_READWRITE | SEC_COMMIT,
                                         static_cast<DWORD>(size.QuadPart >> 32),
                                         static_cast<DWORD>(size.QuadPart & 0xFFFFFFFFu), nullptr);
-    if (mapping == nullptr) return static_cast<int>(GetLastError());
+    if (mapping == nullptr) return LastError();
     file->mapping = reinterpret_cast<std::intptr_t>(mapping);
     file->size = static_cast<std::size_t>(size.QuadPart);
     return 0;
@@ -27,22 +29,22 @@ int CreateArgumentFileMapping(ArgumentFile* file) {
 
 int MapArgumentFileView(ArgumentFile* file) {
     void* view = MapViewOfFile(reinterpret_cast<HANDLE>(file->mapping), FILE_MAP_WRITE, 0, 0, 0);
-    if (view == nullptr) return static_cast<int>(GetLastError());
+    if (view == nullptr) return LastError();
     file->view = static_cast<char*>(view);
     return 0;
 }
 
 int ArgumentFileSizeNow(const ArgumentFile* file, std::uint64_t* size) {
     LARGE_INTEGER now = {};
-    if (!GetFileSizeEx(reinterpret_cast<HANDLE>(file->file), &now)) return static_cast<int>(GetLastError());
+    if (!GetFileSizeEx(reinterpret_cast<HANDLE>(file->file), &now)) return LastError();
     *size = static_cast<std::uint64_t>(now.QuadPart);
     return 0;
 }
 
 int FlushArgumentFileView(ArgumentFile* file) {
     if (file->view == nullptr) return 0;
-    if (!FlushViewOfFile(file->view, 0)) return static_cast<int>(GetLastError());
-    if (!FlushFileBuffers(reinterpret_cast<HANDLE>(file->file))) return static_cast<int>(GetLastError());
+    if (!FlushViewOfFile(file->view, 0)) return LastError();
+    if (!FlushFileBuffers(reinterpret_cast<HANDLE>(file->file))) return LastError();
     return 0;
 }
 

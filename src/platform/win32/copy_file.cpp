@@ -1,11 +1,17 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/wide_path.h"
 
 namespace platform {
 
 int CopyFileReplacing(const char* source, const char* destination) {
-    return CopyFileA(source, destination, FALSE) ? 0 : static_cast<int>(GetLastError());
+    std::wstring from;
+    std::wstring to;
+    if (const int error = ExtendedPath(source, &from)) return error;
+    if (const int error = ExtendedPath(destination, &to)) return error;
+    return CopyFileW(from.c_str(), to.c_str(), FALSE) ? 0 : LastError();
 }
 
 }  // namespace platform

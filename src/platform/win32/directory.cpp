@@ -1,6 +1,11 @@
 #include <windows.h>
 
+#include <memory>
+
+#include "platform/listing_loop.h"
 #include "platform/platform.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/wide_path.h"
 
 namespace platform {
 
@@ -8,8 +13,8 @@ namespace {
 
 // The identity of an existing file or directory: volume and file index.
 bool FileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
-    HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = OpenPath(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS);
     if (handle == INVALID_HANDLE_VALUE) return false;
     const bool known = GetFileInformationByHandle(handle, info) != 0;
     CloseHandle(handle);
@@ -20,34 +25,53 @@ bool FileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
 
 int ListDirectory(const char* directory,
                   const std::function<bool(const char* name, bool isDirectory)>& visit) {
-    const std::string pattern = std::string(directory) + "\\*";
-    WIN32_FIND_DATAA entry = {};
-    HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
-    do {
-        if (!visit(entry.cFileName, (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) break;
-    } while (FindNextFileA(search, &entry));
-    FindClose(search);
-    return 0;
+    std::wstring pattern;
+    if (const int error = ExtendedPath((std::string(directory) + "\\*").c_str(), &pattern)) return error;
+    WIN32_FIND_DATAW entry = {};
+    HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return LastError();
+    // Closed also when a visitor throws.
+    const std::unique_ptr<void, decltype(&FindClose)> closer(search, &FindClose);
+    int nameError = 0;
+    const int listError = VisitListing(
+        [&] {
+            const bool isDirectory = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            std::string name;
+            nameError = AnsiName(entry.cFileName, &name);
+            // Every caller passes directories over; a file that cannot be
+            // named in 8 bits could not be copied, so the listing fails.
+            if (nameError != 0 && !isDirectory) return false;
+            nameError = 0;
+            return visit(name.c_str(), isDirectory);
+        },
+        [&] { return FindNextFileW(search, &entry) ? 0 : LastError(); }, ERROR_NO_MORE_FILES);
+    return nameError != 0 ? nameError : listError;
 }
 
-int RemoveFile(const char* path) { return DeleteFileA(path) ? 0 : static_cast<int>(GetLastError()); }
+int RemoveFile(const char* path) {
+    std::wstring extended;
+    if (const int error = ExtendedPath(path, &extended)) return error;
+    return DeleteFileW(extended.c_str()) ? 0 : LastError();
+}
 
 int RenameFileReplacing(const char* source, const char* destination) {
-    return MoveFileExA(source, destination, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-               ? 0
-               : static_cast<int>(GetLastError());
+    std::wstring from;
+    std::wstring to;
+    if (const int error = ExtendedPath(source, &from)) return error;
+    if (const int error = ExtendedPath(destination, &to)) return error;
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0
+                                                                                                     : LastError();
 }
 
 int ProbeFileSize(const char* path, bool createIfMissing, std::uint64_t* size) {
-    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                createIfMissing ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+    HANDLE handle = OpenPath(path, GENERIC_READ, FILE_SHARE_READ, createIfMissing ? OPEN_ALWAYS : OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL);
+    if (handle == INVALID_HANDLE_VALUE) return LastError();
     LARGE_INTEGER end = {};
     const LARGE_INTEGER zero = {};
     int error = 0;
     if (SetFilePointerEx(handle, zero, &end, FILE_END)) *size = static_cast<std::uint64_t>(end.QuadPart);
-    else error = static_cast<int>(GetLastError());
+    else error = LastError();
     CloseHandle(handle);
     return error;
 }

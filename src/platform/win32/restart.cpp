@@ -1,13 +1,14 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/win32/last_error.h"
 
 namespace platform {
 
 int OpenProcessTokenForAdjust(TokenHandle* token) {
     HANDLE opened = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &opened)) {
-        return static_cast<int>(GetLastError());
+        return LastError();
     }
     *token = reinterpret_cast<TokenHandle>(opened);
     return 0;
@@ -15,7 +16,7 @@ int OpenProcessTokenForAdjust(TokenHandle* token) {
 
 int LookupShutdownPrivilege(PrivilegeId* privilege) {
     LUID luid = {};
-    if (!LookupPrivilegeValueA(nullptr, SE_SHUTDOWN_NAME, &luid)) return static_cast<int>(GetLastError());
+    if (!LookupPrivilegeValueA(nullptr, SE_SHUTDOWN_NAME, &luid)) return LastError();
     privilege->low = luid.LowPart;
     privilege->high = luid.HighPart;
     return 0;
@@ -31,12 +32,12 @@ int AdjustShutdownPrivilege(TokenHandle token, const PrivilegeId& privilege, boo
     privileges.Privileges[0].Attributes = enable ? SE_PRIVILEGE_ENABLED : 0;
     SetLastError(ERROR_SUCCESS);
     AdjustTokenPrivileges(reinterpret_cast<HANDLE>(token), FALSE, &privileges, 0, nullptr, nullptr);
-    return static_cast<int>(GetLastError());
+    return LastError();
 }
 
 int InitiateImmediateRestart() {
     // Local machine, no message, no time-out, applications closed, restart.
-    return InitiateSystemShutdownA(nullptr, nullptr, 0, TRUE, TRUE) ? 0 : static_cast<int>(GetLastError());
+    return InitiateSystemShutdownA(nullptr, nullptr, 0, TRUE, TRUE) ? 0 : LastError();
 }
 
 void CloseToken(TokenHandle token) { CloseHandle(reinterpret_cast<HANDLE>(token)); }

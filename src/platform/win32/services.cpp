@@ -1,11 +1,10 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/win32/last_error.h"
 
 namespace platform {
 namespace {
-
-int LastError() { return static_cast<int>(GetLastError()); }
 
 SC_HANDLE AsServiceHandle(ServiceHandle handle) { return reinterpret_cast<SC_HANDLE>(handle); }
 

@@ -1,0 +1,17 @@
+// File streams whose descriptors the commands do not inherit ("e": closed on
+// exec).
+#include <cstdio>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+std::FILE* OpenFileStream(const char* path, const char* mode) {
+    char closedOnExec[8];
+    std::snprintf(closedOnExec, sizeof closedOnExec, "%se", mode);
+    return std::fopen(path, closedOnExec);
+}
+
+std::FILE* OpenLogFile(const char* name) { return std::fopen(name, "a+e"); }
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <io.h>
+
+#include "platform/platform.h"
+#include "platform/win32/wide_path.h"
+
+namespace platform {
+
+// Opened through the wide call, so that the path may have any length, and as a
+// handle that no command inherits (to the runtime too): a program a command
+// leaves running must not keep the file open.
+std::FILE* OpenFileStream(const char* path, const char* mode) {
+    const bool update = std::strchr(mode, '+') != nullptr;
+    DWORD access = 0;
+    DWORD disposition = 0;
+    int flags = _O_NOINHERIT | (std::strchr(mode, 'b') != nullptr ? _O_BINARY : _O_TEXT);
+    switch (mode[0]) {
+    case 'r':
+        access = GENERIC_READ | (update ? GENERIC_WRITE : 0);
+        disposition = OPEN_EXISTING;
+        flags |= update ? _O_RDWR : _O_RDONLY;
+        break;
+    case 'w':
+        access = GENERIC_WRITE | (update ? GENERIC_READ : 0);
+        disposition = CREATE_ALWAYS;
+        flags |= update ? _O_RDWR : _O_WRONLY;
+        break;
+    case 'a':
+        access = GENERIC_WRITE | (update ? GENERIC_READ : 0);
+        disposition = OPEN_ALWAYS;
+        flags |= _O_APPEND | (update ? _O_RDWR : _O_WRONLY);
+        break;
+    default:
+        errno = EINVAL;
+        return nullptr;
+    }
+    // The sharing of the runtime's own opens: others may read and write.
+    HANDLE handle = OpenPath(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, disposition, FILE_ATTRIBUTE_NORMAL);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
+    if (descriptor == -1) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* stream = _fdopen(descriptor, mode);
+    if (stream == nullptr) _close(descriptor);
+    return stream;
+}
+
+std::FILE* OpenLogFile(const char* name) { return OpenFileStream(name, "a+"); }
+
+}  // namespace platform
