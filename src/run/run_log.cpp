@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "ostmerrow_version.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void WriteHeader(const RunState& run) {
 
 void OpenRunLog(RunState& run) {
     if (run.autonomic && !run.verbose) return;
-    run.logFile = std::fopen(kLogFileName, "a+");
+    run.logFile = platform::OpenLogStream(kLogFileName);
     if (run.logFile != nullptr) WriteHeader(run);
 }
 

@@ -32,13 +32,24 @@ void CloseArgumentFile(ArgumentFile*) { Record("close argument file"); }
 std::string CurrentDirectory() { return "/fake"; }
 int ChangeDirectory(const char* path) { return Record(std::string("cd ") + path); }
 bool PathExists(const char* path) { return Fake().existingPaths[path]; }
-int ListDirectory(const char*, const std::function<bool(const char*, bool)>&) { return Record("list"); }
+int ListDirectory(const char*, const std::function<bool(const char*, bool)>&,
+                  const std::function<void(const char*)>&) {
+    return Record("list");
+}
 int RemoveFile(const char* path) { return Record(std::string("remove ") + path); }
 int ProbeFileSize(const char*, bool, std::uint64_t* size) {
     *size = 0;
     return Record("probe");
 }
 bool IsSameFile(const char*, const char*) { return false; }
+std::FILE* OpenCopyDestination(const char* path) {
+    Record(std::string("open destination ") + path);
+    return nullptr;
+}
+std::FILE* OpenLogStream(const char* path) {
+    Record(std::string("open log ") + path);
+    return nullptr;
+}
 int CopyFileReplacing(const char* source, const char* destination) {
     return Record(std::string("copy ") + source + " " + destination);
 }

@@ -18,8 +18,10 @@ bool FileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
 
 }  // namespace
 
+// A Windows listing holds files and directories only: nothing is passed over.
 int ListDirectory(const char* directory,
-                  const std::function<bool(const char* name, bool isDirectory)>& visit) {
+                  const std::function<bool(const char* name, bool isDirectory)>& visit,
+                  const std::function<void(const char* name)>& /*passOver*/) {
     const std::string pattern = std::string(directory) + "\\*";
     WIN32_FIND_DATAA entry = {};
     HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
