@@ -111,6 +111,19 @@ TEST_F(HostLayer, FileHeldByEitherKindOfLockIsNeitherCopiedOverNorDeleted) {
     }
 }
 
+// The agent copy from a device, or onto a FIFO, would never end or never
+// open: it is refused as a directory is.
+TEST_F(HostLayer, CopyAgentRefusesDevicesAndFifos) {
+    InstallAgent();
+    WriteFile("new.exe", "new agent\n");
+    ASSERT_EQ(mkfifo(InJob("pipe").c_str(), 0600), 0);
+    RunPlainJob({"0 000 flag CopyAgent /dev/zero"});
+    SetAgentProgramPath(InJob("pipe"));
+    RunPlainJob({"0 000 flag CopyAgent " + InJob("new.exe")});
+    EXPECT_EQ(ReturnedCodes(), (Codes{"5", "5"}));
+    EXPECT_EQ(ReadFile("agent/Tessavane.exe"), "old agent\n");
+}
+
 // A run log held by another program is not written: the run goes on without
 // a log, as a Windows run does when the log cannot be opened.
 TEST_F(HostLayer, RunLogHeldByEitherKindOfLockIsLeftAlone) {

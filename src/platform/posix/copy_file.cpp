@@ -68,7 +68,7 @@ int CopyFileReplacing(const char* source, const char* destination) {
     } else if (!S_ISREG(sourceInfo.st_mode)) {
         result = kErrorAccessDenied;
     } else if (stat(destination, &targetInfo) == 0) {
-        if (S_ISDIR(targetInfo.st_mode)) result = kErrorAccessDenied;
+        if (!S_ISREG(targetInfo.st_mode)) result = kErrorAccessDenied;
         else if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino) {
             result = kErrorSharingViolation;
         }
