@@ -88,4 +88,22 @@ TEST_F(AgentServiceTest, CopyAgentFailuresLeaveTheProgramFileAlone) {
     EXPECT_EQ(run.exitCode, 0u);
 }
 
+// The configured program file being the journal or the run log of the very
+// run: the copy is refused with a sharing violation, as every copy over a file
+// the run holds, and the walk goes on with both files whole.
+TEST_F(AgentServiceTest, CopyAgentOverAFileTheRunHoldsIsRefused) {
+    InstallAgent();
+    WriteFile("new.exe", "new agent\n");
+    for (const char* held : {"gf.arg", "Ostmerrow.log"}) {
+        SCOPED_TRACE(held);
+        fs::remove(JobDir() / "Ostmerrow.log");
+        SetAgentProgramPath(InJob(held));
+        RunPlainJob({"0 000 flag CopyAgent " + InJob("new.exe"), "0 000 {probe} exit 3"});
+        EXPECT_EQ(ReturnedCodes(), (Codes{"32", "3"})) << LogText();
+        EXPECT_EQ(JournalCodes(), (Codes{"1 032", "1 003"})) << ReadFile("gf.arg");
+        EXPECT_EQ(LoggedExitCode(), 0u);
+        EXPECT_EQ(LogText().find("new agent"), std::string::npos);
+    }
+}
+
 }  // namespace

@@ -201,8 +201,20 @@ TEST_F(Staging, UpdateFileNamedLikeTheArgumentFileLeavesTheJournalAlone) {
     WriteArgFile("{dir}/fw", {"0 000 {probe} exit 0"});
     ExpectExit(RunPlain(), 0);
     EXPECT_NE(ReadFile("gf.arg").find(Expand("1 000 {probe} exit 0\r\n")), std::string::npos) << ReadFile("gf.arg");
-    EXPECT_TRUE(LogHas("delete file gf.arg returns ")) << LogText();
-    EXPECT_FALSE(LogHas("delete file gf.arg returns 0\n"));
+    EXPECT_TRUE(LogHas("delete file gf.arg returns 32\n")) << LogText();
+    EXPECT_TRUE(LogHas("delete file one.bin returns 0\n"));
+}
+
+// The same for a file named like the run log: the open log is neither
+// overwritten nor deleted, and it holds the whole run.
+TEST_F(Staging, UpdateFileNamedLikeTheRunLogLeavesTheLogAlone) {
+    WriteUpdate("fw");
+    WriteFile("fw/Ostmerrow.log", "not the log\n");
+    WriteArgFile("{dir}/fw", {"0 000 {probe} exit 0"});
+    ExpectExit(RunPlain(), 0);
+    EXPECT_FALSE(LogHas("not the log")) << LogText();
+    EXPECT_TRUE(LogHas("Copy file from " + Joined(Expand("{dir}/fw"), "Ostmerrow.log") + " to ")) << LogText();
+    EXPECT_TRUE(LogHas("delete file Ostmerrow.log returns 32\n"));
     EXPECT_TRUE(LogHas("delete file one.bin returns 0\n"));
 }
 

@@ -66,19 +66,25 @@ int ChangeDirectory(const char* path);
 /// True when the path names an existing file or directory (GetFileAttributesA).
 bool PathExists(const char* path);
 /// Calls `visit` for each entry of `directory` in the order the system lists
-/// them, "." and ".." included, until `visit` returns false. 0 when the listing
-/// could start (also when it was stopped early), otherwise the error code.
+/// them, "." and ".." included, until `visit` returns false. An entry that is
+/// neither a file nor a directory (a device, FIFO or socket, which only a
+/// POSIX listing holds) is not visited but named to `passOver`. 0 when the
+/// listing could start (also when it was stopped early), otherwise the error code.
 int ListDirectory(const char* directory,
-                  const std::function<bool(const char* name, bool isDirectory)>& visit);
-/// Deletes a file. 0 or the error code (2 for a missing file).
+                  const std::function<bool(const char* name, bool isDirectory)>& visit,
+                  const std::function<void(const char* name)>& passOver);
+/// Deletes a file. 0 or the error code (2 for a missing file, 32 for a file
+/// the run holds open, as the argument file and the run log).
 int RemoveFile(const char* path);
 /// Opens a file for reading with shared read access, only when it exists or,
-/// with `createIfMissing`, creating it empty, reads its size and closes it.
-/// 0 or the error code.
+/// with `createIfMissing`, creating it empty (on POSIX a symbolic link there
+/// counts as missing and is replaced), reads its size and closes it.
+/// 0 or the error code (32 for a file the run holds open).
 int ProbeFileSize(const char* path, bool createIfMissing, std::uint64_t* size);
 /// True when both paths name the same existing file (same volume, same file).
 bool IsSameFile(const char* first, const char* second);
-/// Copies a file over another, replacing it (CopyFileA). 0 or the error code.
+/// Copies a file over another, replacing it (CopyFileA). 0 or the error code
+/// (32 for a destination the run holds open).
 int CopyFileReplacing(const char* source, const char* destination);
 /// Renames a file, replacing an existing file of the new name in one step
 /// (MoveFileExA with MOVEFILE_REPLACE_EXISTING, or rename). Both names must be
@@ -88,9 +94,17 @@ int RenameFileReplacing(const char* source, const char* destination);
 /// "+" and "b" as needed), for any path the system can hold. No command the
 /// program starts inherits it. Null when it cannot be opened.
 std::FILE* OpenFileStream(const char* path, const char* mode);
+/// Opens a copy's destination for writing from its start: created when
+/// missing, emptied when it holds bytes. On POSIX a symbolic link there is
+/// replaced by a new file, so nothing is written where it pointed. Null when
+/// it cannot be opened (also for a file the run holds open).
+std::FILE* OpenCopyDestination(const char* path);
 /// Opens the run log `name` for appending in text mode (as "a+"), creating it
-/// when missing. No command the program starts inherits it, so a program a
-/// command leaves running does not keep it open. Null when it cannot be opened.
+/// when missing, and holds it as the run holds the argument file: others may
+/// read it, but no copy, truncation or delete reaches it while it is open. No
+/// command the program starts inherits it, so a program a command leaves
+/// running does not keep it open. Null when it cannot be opened or is held so
+/// by another run.
 std::FILE* OpenLogFile(const char* name);
 
 // ---------------------------------------------------------------------------

@@ -61,18 +61,6 @@ std::uint32_t TrailerMarker(std::FILE* input, std::uint64_t fileSize) {
     return type;
 }
 
-// The destination opened for writing, created or emptied. A file that is empty
-// already (the probe in Copy creates a missing destination so) is opened as it
-// is: truncating it would make some file systems (ext4) push the whole copy to
-// the disk when it is closed, which costs more than the copy itself.
-std::FILE* OpenOutput(const char* path) {
-    if (std::FILE* existing = platform::OpenFileStream(path, "r+b")) {
-        if (StreamSize(existing) == 0) return existing;
-        std::fclose(existing);
-    }
-    return platform::OpenFileStream(path, "wb");
-}
-
 void CopyBlocks(std::FILE* input, std::FILE* output) {
     unsigned char* block = StreamBlock();
     std::size_t got;
@@ -112,7 +100,7 @@ std::int32_t MarkedFileCopier::CopyStreams(const char* source, const char* desti
     // A plain copy that cannot write its destination fails as when the
     // destination cannot be opened at all; a transforming copy fails as a transform.
     const std::int32_t failure = transform ? kCopyTransformFailed : kCopyCannotOpen;
-    std::FILE* output = OpenOutput(destination);
+    std::FILE* output = platform::OpenCopyDestination(destination);
     if (output == nullptr) {
         std::fclose(input);
         return failure;

@@ -41,7 +41,7 @@ std::string FwPathValue(const TextView& text, std::size_t keyAt) {
 std::uint32_t ListStagedFiles(RunState& run) {
     bool tooMany = false;
     bool outOfMemory = false;
-    const int error = platform::ListDirectory(run.fwPath->c_str(), [&](const char* name, bool isDirectory) {
+    const auto visit = [&](const char* name, bool isDirectory) {
         if (isDirectory || (run.autonomic && IsReservedName(name))) return true;
         if (run.stagedFiles.size() == kMaxStagedFiles) {
             tooMany = true;
@@ -54,7 +54,13 @@ std::uint32_t ListStagedFiles(RunState& run) {
             return false;
         }
         return true;
-    });
+    };
+    // A device, FIFO or socket would never end or never open as a copy's
+    // source: it is not staged, and the log says so.
+    const auto passOver = [&run](const char* name) {
+        LogLine(run, "Skip %s%c%s, it is not a regular file\n", run.fwPath->c_str(), platform::kPathSeparator, name);
+    };
+    const int error = platform::ListDirectory(run.fwPath->c_str(), visit, passOver);
     if (error != 0) {
         // Also a listing that breaks off: part of the update is no update.
         LogLine(run, "ERROR %d listing %s\n", error, run.fwPath->c_str());

@@ -37,7 +37,8 @@ void CloseArgumentFile(ArgumentFile*) { Record("close argument file"); }
 std::string CurrentDirectory() { return "/fake"; }
 int ChangeDirectory(const char* path) { return Record(std::string("cd ") + path); }
 bool PathExists(const char* path) { return Fake().existingPaths[path]; }
-int ListDirectory(const char*, const std::function<bool(const char*, bool)>& visit) {
+int ListDirectory(const char*, const std::function<bool(const char*, bool)>& visit,
+                  const std::function<void(const char*)>&) {
     for (const std::string& name : Fake().listedFiles) {
         if (!visit(name.c_str(), false)) break;
     }
@@ -49,6 +50,10 @@ int ProbeFileSize(const char*, bool, std::uint64_t* size) {
     return Record("probe");
 }
 bool IsSameFile(const char*, const char*) { return false; }
+std::FILE* OpenCopyDestination(const char* path) {
+    Record(std::string("open destination ") + path);
+    return nullptr;
+}
 int CopyFileReplacing(const char* source, const char* destination) {
     return Record(std::string("copy ") + source + " " + destination);
 }

@@ -1,26 +1,24 @@
-// The argument file on POSIX: the share modes are open-file-description locks
-// (a whole-file write lock taken without waiting, so a second run on the same
-// file is refused with EAGAIN), the mapping an mmap of the whole file.
+// The files the run holds open on POSIX. Their share modes are the share-lock
+// stand-in: a second run on the same argument file, or any holder of a lock on
+// it, is refused with EAGAIN. The argument file's mapping is an mmap of the
+// whole file.
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/posix/share_lock.h"
 
 namespace platform {
 
 int OpenArgumentFile(const char* path, bool /*shareRead*/, ArgumentFile* file) {
     const int descriptor = open(path, O_RDWR | O_CLOEXEC);
     if (descriptor < 0) return errno;
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
-    if (fcntl(descriptor, F_OFD_SETLK, &lock) != 0) {
-        const int error = (errno == EACCES) ? EAGAIN : errno;
+    const int error = TakeShareLock(descriptor);
+    if (error != 0) {
         close(descriptor);
         return error;
     }
@@ -60,6 +58,17 @@ void CloseArgumentFile(ArgumentFile* file) {
     if (file->view != nullptr) munmap(file->view, file->size);
     if (file->file >= 0) close(static_cast<int>(file->file));
     *file = ArgumentFile{};
+}
+
+std::FILE* OpenLogFile(const char* path) {
+    // "e": close-on-exec, so no command inherits the log and its locks.
+    std::FILE* stream = std::fopen(path, "a+e");
+    if (stream == nullptr) return nullptr;
+    if (TakeShareLock(fileno(stream)) != 0) {
+        std::fclose(stream);
+        return nullptr;
+    }
+    return stream;
 }
 
 }  // namespace platform

@@ -1,7 +1,9 @@
-// Directory listing, deletion and size probes on POSIX. Windows refuses to open
-// or delete a file that another handle holds without sharing; the host layer
-// holds those share modes as open-file-description locks (see the argument
-// file), so the probe and the deletion look for such a lock first.
+// Directory listing, deletion, size probes and copy destinations on POSIX.
+// Windows refuses to open for writing or to delete a file that another handle
+// holds without sharing; the host layer holds those share modes with the
+// share-lock stand-in (share_lock.h), so these calls look for it first and
+// answer 32 as Windows does. A Windows listing holds files and directories
+// only, so devices, FIFOs and sockets are left out of it.
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -10,32 +12,40 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/posix/share_lock.h"
+#include "platform/windows_errors.h"
 
 namespace platform {
 
 namespace {
 
-// True when some open file description holds a lock on the file, as the
-// argument file's does while a run has it open.
-bool HeldByLock(int descriptor) {
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
-    return fcntl(descriptor, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+// Opens `path` without following a symbolic link in its last part: a link
+// there is removed and a new file made in its place, so that nothing is read
+// or written where it pointed. -1 with errno on failure.
+int OpenReplacingLink(const char* path, int flags) {
+    const int descriptor = open(path, flags | O_NOFOLLOW, 0666);
+    if (descriptor >= 0 || errno != ELOOP) return descriptor;
+    if (unlink(path) != 0) return -1;
+    return open(path, flags | O_NOFOLLOW | O_CREAT | O_EXCL, 0666);
 }
 
 }  // namespace
 
 int ListDirectory(const char* directory,
-                  const std::function<bool(const char* name, bool isDirectory)>& visit) {
+                  const std::function<bool(const char* name, bool isDirectory)>& visit,
+                  const std::function<void(const char* name)>& passOver) {
     DIR* listing = opendir(directory);
     if (listing == nullptr) return errno;
     while (const dirent* entry = readdir(listing)) {
+        // A name whose kind cannot be read (a dangling link) is listed as a
+        // file: opening it fails later, as it would on Windows.
         struct stat info = {};
-        const bool isDirectory = fstatat(dirfd(listing), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
-        if (!visit(entry->d_name, isDirectory)) break;
+        const bool known = fstatat(dirfd(listing), entry->d_name, &info, 0) == 0;
+        if (known && !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) {
+            passOver(entry->d_name);
+            continue;
+        }
+        if (!visit(entry->d_name, known && S_ISDIR(info.st_mode))) break;
     }
     closedir(listing);
     return 0;
@@ -44,9 +54,9 @@ int ListDirectory(const char* directory,
 int RemoveFile(const char* path) {
     const int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (descriptor >= 0) {
-        const bool locked = HeldByLock(descriptor);
+        const bool held = HeldByShareLock(descriptor);
         close(descriptor);
-        if (locked) return EBUSY;
+        if (held) return kErrorSharingViolation;
     }
     return unlink(path) == 0 ? 0 : errno;
 }
@@ -57,14 +67,14 @@ int RenameFileReplacing(const char* source, const char* destination) {
 
 int ProbeFileSize(const char* path, bool createIfMissing, std::uint64_t* size) {
     // O_NONBLOCK: a FIFO must not block the probe; it then fails at the seek.
-    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (createIfMissing ? O_CREAT : 0);
-    const int descriptor = open(path, flags, 0666);
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    const int descriptor = createIfMissing ? OpenReplacingLink(path, flags | O_CREAT) : open(path, flags);
     if (descriptor < 0) return errno;
     struct stat info = {};
     int error = 0;
     if (fstat(descriptor, &info) != 0) error = errno;
     else if (S_ISDIR(info.st_mode)) error = EISDIR;
-    else if (HeldByLock(descriptor)) error = EAGAIN;
+    else if (HeldByShareLock(descriptor)) error = kErrorSharingViolation;
     if (error == 0) {
         const off_t end = lseek(descriptor, 0, SEEK_END);
         if (end < 0) error = errno;
@@ -72,6 +82,22 @@ int ProbeFileSize(const char* path, bool createIfMissing, std::uint64_t* size) {
     }
     close(descriptor);
     return error;
+}
+
+std::FILE* OpenCopyDestination(const char* path) {
+    const int descriptor = OpenReplacingLink(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) return nullptr;
+    // The copy holds the share lock itself while it writes: taking it is the
+    // test that nobody else holds the file, and nobody can take it meanwhile.
+    struct stat info = {};
+    bool usable = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && TakeShareLock(descriptor) == 0;
+    // A file that is empty already is not truncated: that would make some file
+    // systems (ext4) push the whole copy to the disk when it is closed, which
+    // costs more than the copy itself.
+    if (usable && info.st_size > 0) usable = ftruncate(descriptor, 0) == 0;
+    std::FILE* stream = usable ? fdopen(descriptor, "wb") : nullptr;
+    if (stream == nullptr) close(descriptor);
+    return stream;
 }
 
 bool IsSameFile(const char* first, const char* second) {

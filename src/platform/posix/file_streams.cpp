@@ -12,6 +12,4 @@ std::FILE* OpenFileStream(const char* path, const char* mode) {
     return std::fopen(path, closedOnExec);
 }
 
-std::FILE* OpenLogFile(const char* name) { return std::fopen(name, "a+e"); }
-
 }  // namespace platform

@@ -1,29 +1,72 @@
+// Commands run through /bin/sh -c, started with posix_spawn: it reports a
+// shell that cannot start (a command line past the system's limit gives
+// E2BIG) as an error instead of a child that exits 127, and it needs no copy
+// of the program's address space.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <spawn.h>
 #include <sys/wait.h>
 
 #include "platform/platform.h"
+
+extern char** environ;
 
 namespace platform {
 
 namespace {
 // /bin/sh answers 127 for a command it cannot find; the Windows interpreter 1.
 constexpr int kShellNotFound = 127;
-constexpr int kInterpreterNotFound = 1;
+
+// Starts the shell on the command line and waits for it. 0 with its wait
+// status, or the error that kept it from starting or from being awaited.
+int SpawnShellAndWait(const char* commandLine, int* status) {
+    // As system() does: while a command runs, an interrupt or quit from the
+    // terminal ends the command, not the run; the shell gets the defaults.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction savedInterrupt = {};
+    struct sigaction savedQuit = {};
+    sigaction(SIGINT, &ignore, &savedInterrupt);
+    sigaction(SIGQUIT, &ignore, &savedQuit);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGQUIT);
+    posix_spawnattr_t attributes;
+    int error = posix_spawnattr_init(&attributes);
+    if (error == 0) {
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        char* const arguments[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
+                                   const_cast<char*>(commandLine), nullptr};
+        pid_t child = 0;
+        error = posix_spawn(&child, "/bin/sh", nullptr, &attributes, arguments, environ);
+        posix_spawnattr_destroy(&attributes);
+        while (error == 0 && waitpid(child, status, 0) < 0) {
+            if (errno != EINTR) error = errno;
+        }
+    }
+    sigaction(SIGINT, &savedInterrupt, nullptr);
+    sigaction(SIGQUIT, &savedQuit, nullptr);
+    return error;
+}
+
 }  // namespace
 
 int RunCommandLine(const char* commandLine, int* startError) {
     std::fflush(nullptr);  // keep our own output ahead of the child's
-    const int status = std::system(commandLine);
-    if (status == -1) {
-        *startError = errno;
+    int status = 0;
+    const int error = SpawnShellAndWait(commandLine, &status);
+    if (error != 0) {
+        *startError = error;
         return -1;
     }
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     const int code = WEXITSTATUS(status);
-    return code == kShellNotFound ? kInterpreterNotFound : code;
+    return code == kShellNotFound ? kInterpreterAnswerNotFound : code;
 }
 
 bool GetEnvironmentValue(const char* name, std::string* value) {

@@ -23,8 +23,10 @@ bool FileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
 
 }  // namespace
 
+// A Windows listing holds files and directories only: nothing is passed over.
 int ListDirectory(const char* directory,
-                  const std::function<bool(const char* name, bool isDirectory)>& visit) {
+                  const std::function<bool(const char* name, bool isDirectory)>& visit,
+                  const std::function<void(const char* name)>& /*passOver*/) {
     std::wstring pattern;
     if (const int error = ExtendedPath((std::string(directory) + "\\*").c_str(), &pattern)) return error;
     WIN32_FIND_DATAW entry = {};

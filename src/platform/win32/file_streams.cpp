@@ -11,10 +11,12 @@
 
 namespace platform {
 
+namespace {
+
 // Opened through the wide call, so that the path may have any length, and as a
 // handle that no command inherits (to the runtime too): a program a command
 // leaves running must not keep the file open.
-std::FILE* OpenFileStream(const char* path, const char* mode) {
+std::FILE* OpenSharedStream(const char* path, const char* mode, DWORD share) {
     const bool update = std::strchr(mode, '+') != nullptr;
     DWORD access = 0;
     DWORD disposition = 0;
@@ -39,8 +41,7 @@ std::FILE* OpenFileStream(const char* path, const char* mode) {
         errno = EINVAL;
         return nullptr;
     }
-    // The sharing of the runtime's own opens: others may read and write.
-    HANDLE handle = OpenPath(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, disposition, FILE_ATTRIBUTE_NORMAL);
+    HANDLE handle = OpenPath(path, access, share, disposition, FILE_ATTRIBUTE_NORMAL);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
     if (descriptor == -1) {
@@ -52,6 +53,17 @@ std::FILE* OpenFileStream(const char* path, const char* mode) {
     return stream;
 }
 
-std::FILE* OpenLogFile(const char* name) { return OpenFileStream(name, "a+"); }
+}  // namespace
+
+// The sharing of the runtime's own opens: others may read and write.
+std::FILE* OpenFileStream(const char* path, const char* mode) {
+    return OpenSharedStream(path, mode, FILE_SHARE_READ | FILE_SHARE_WRITE);
+}
+
+std::FILE* OpenCopyDestination(const char* path) { return OpenFileStream(path, "wb"); }
+
+// The run log is held as the run holds the argument file: others may read it,
+// but a copy over it, a truncation or a delete fails with 32 while it is open.
+std::FILE* OpenLogFile(const char* name) { return OpenSharedStream(name, "a+", FILE_SHARE_READ); }
 
 }  // namespace platform

@@ -1,0 +1,205 @@
+// What the host layer keeps of the Windows behaviour where POSIX offers more
+// or less than Windows: locks of either kind as share modes, update
+// directories holding devices, FIFOs and sockets, symbolic links in the
+// execution directory, and commands the system cannot start.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "service_fixture.h"
+
+namespace {
+
+constexpr std::uint32_t kErrArgFile = 0x22030003;
+
+// Another program's lock on a file: flock() of either kind, or an
+// open-file-description lock, held until the object goes.
+class LockHolder {
+public:
+    struct Kind {
+        const char* name;
+        std::function<int(int descriptor)> take;  // 0 when taken
+    };
+    static std::vector<Kind> Kinds() {
+        return {
+            {"exclusive flock", [](int descriptor) { return flock(descriptor, LOCK_EX | LOCK_NB); }},
+            {"shared flock", [](int descriptor) { return flock(descriptor, LOCK_SH | LOCK_NB); }},
+            {"open-file-description write lock",
+             [](int descriptor) {
+                 struct flock lock = {};
+                 lock.l_type = F_WRLCK;
+                 lock.l_whence = SEEK_SET;
+                 return fcntl(descriptor, F_OFD_SETLK, &lock);
+             }},
+        };
+    }
+
+    LockHolder(const fs::path& path, const Kind& kind) : descriptor_(open(path.c_str(), O_RDWR | O_CLOEXEC)) {
+        EXPECT_GE(descriptor_, 0) << path;
+        EXPECT_EQ(kind.take(descriptor_), 0) << std::strerror(errno);
+    }
+    ~LockHolder() { close(descriptor_); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+private:
+    int descriptor_;
+};
+
+class HostLayer : public MachineFixture {
+protected:
+    std::string InJob(const std::string& name) const { return (JobDir() / name).string(); }
+    bool LogHas(const std::string& text) const { return LogText().find(text) != std::string::npos; }
+};
+
+using Codes = std::vector<std::string>;
+
+TEST_F(HostLayer, ArgumentFileHeldByEitherKindOfLockKeepsTheRunOut) {
+    for (const LockHolder::Kind& kind : LockHolder::Kinds()) {
+        SCOPED_TRACE(kind.name);
+        fs::remove(JobDir() / "Ostmerrow.log");
+        fs::remove(JobDir() / "ran.txt");
+        WriteArgFile("{dir}", {"0 000 {probe} write ran.txt"});
+        const std::string journal = ReadFile("gf.arg");
+        Run run;
+        {
+            LockHolder holder(JobDir() / "gf.arg", kind);
+            run = RunPlain();
+        }
+        EXPECT_EQ(run.exitCode, ProcessExitCode(kErrArgFile));
+        EXPECT_TRUE(LogHas("open returned error 11\n")) << LogText();
+        EXPECT_EQ(ReadFile("gf.arg"), journal);
+        EXPECT_FALSE(Exists("ran.txt"));
+    }
+}
+
+// A held file that is an update file and the agent's program file at once:
+// the staging copy, the agent copy and the deletion all leave it alone, as
+// the calls of the layer themselves do.
+TEST_F(HostLayer, FileHeldByEitherKindOfLockIsNeitherCopiedOverNorDeleted) {
+    InstallAgent();
+    SetAgentProgramPath(InJob("held.txt"));
+    WriteFile("fw/held.txt", "update\n");
+    WriteFile("new.exe", "new agent\n");
+    const std::string held = InJob("held.txt");
+    for (const LockHolder::Kind& kind : LockHolder::Kinds()) {
+        SCOPED_TRACE(kind.name);
+        fs::remove(JobDir() / "Ostmerrow.log");
+        WriteFile("held.txt", "held\n");
+        {
+            LockHolder holder(held, kind);
+            std::uint64_t size = 0;
+            EXPECT_EQ(platform::ProbeFileSize(held.c_str(), false, &size), 32);
+            EXPECT_EQ(platform::ProbeFileSize(held.c_str(), true, &size), 32);
+            EXPECT_EQ(platform::CopyFileReplacing(InJob("new.exe").c_str(), held.c_str()), 32);
+            EXPECT_EQ(platform::OpenCopyDestination(held.c_str()), nullptr);
+            EXPECT_EQ(platform::RemoveFile(held.c_str()), 32);
+            RunPlainJob({"0 000 flag CopyAgent " + InJob("new.exe")});
+        }
+        EXPECT_EQ(ReturnedCodes(), (Codes{"32"})) << LogText();
+        EXPECT_TRUE(LogHas("delete file held.txt returns 32\n")) << LogText();
+        EXPECT_EQ(ReadFile("held.txt"), "held\n");
+    }
+}
+
+// The agent copy from a device, or onto a FIFO, would never end or never
+// open: it is refused as a directory is.
+TEST_F(HostLayer, CopyAgentRefusesDevicesAndFifos) {
+    InstallAgent();
+    WriteFile("new.exe", "new agent\n");
+    ASSERT_EQ(mkfifo(InJob("pipe").c_str(), 0600), 0);
+    RunPlainJob({"0 000 flag CopyAgent /dev/zero"});
+    SetAgentProgramPath(InJob("pipe"));
+    RunPlainJob({"0 000 flag CopyAgent " + InJob("new.exe")});
+    EXPECT_EQ(ReturnedCodes(), (Codes{"5", "5"}));
+    EXPECT_EQ(ReadFile("agent/Tessavane.exe"), "old agent\n");
+}
+
+// A run log held by another program is not written: the run goes on without
+// a log, as a Windows run does when the log cannot be opened.
+TEST_F(HostLayer, RunLogHeldByEitherKindOfLockIsLeftAlone) {
+    for (const LockHolder::Kind& kind : LockHolder::Kinds()) {
+        SCOPED_TRACE(kind.name);
+        fs::remove(JobDir() / "ran.txt");
+        WriteFile("Ostmerrow.log", "earlier\n");
+        Run run;
+        {
+            LockHolder holder(JobDir() / "Ostmerrow.log", kind);
+            run = RunPlainJob({"0 000 {probe} write ran.txt"});
+        }
+        EXPECT_EQ(run.exitCode, 0u) << run.errors;
+        EXPECT_TRUE(Exists("ran.txt"));
+        EXPECT_EQ(ReadFile("Ostmerrow.log"), "earlier\n");
+    }
+}
+
+// An update directory holding entries that are neither files nor
+// directories: they are passed over with a log line, the files are staged.
+TEST_F(HostLayer, DevicesFifosAndSocketsInTheUpdateAreNotStaged) {
+    WriteFile("fw/plain.txt", "plain\n");
+    fs::create_symlink("/dev/zero", JobDir() / "fw" / "zero");
+    fs::create_symlink("/dev/null", JobDir() / "fw" / "null");
+    ASSERT_EQ(mkfifo(InJob("fw/pipe").c_str(), 0600), 0);
+    const int socketDescriptor = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = InJob("fw/socket");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(bind(socketDescriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(socketDescriptor);
+
+    WriteArgFile("{dir}/fw", {"0 000 flag abort_ne 0", "0 000 {probe} exit 3"});
+    const Run run = RunPlain();
+    EXPECT_EQ(run.exitCode, 2u) << run.errors;
+    EXPECT_TRUE(LogHas("NumberOfFiles : 1\n")) << LogText();
+    for (const char* name : {"zero", "null", "pipe", "socket"}) {
+        EXPECT_TRUE(LogHas("Skip " + InJob("fw/") + name + ", it is not a regular file\n")) << name;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(JobDir() / name))) << name;
+    }
+    EXPECT_EQ(ReadFile("plain.txt"), "plain\n");
+}
+
+// Symbolic links in the execution directory named like update files, to a
+// file elsewhere and to nothing: the staged copies replace the links, and
+// nothing is written where they pointed.
+TEST_F(HostLayer, StagedCopyReplacesALinkAndWritesNothingWhereItPoints) {
+    WriteFile("fw/plain.txt", "plain\n");
+    WriteFile("fw/new.txt", "new\n");
+    WriteFile("elsewhere/victim.txt", "victim\n");
+    fs::create_symlink(JobDir() / "elsewhere" / "victim.txt", JobDir() / "plain.txt");
+    fs::create_symlink(JobDir() / "elsewhere" / "created.txt", JobDir() / "new.txt");
+
+    WriteArgFile("{dir}/fw", {"0 000 flag abort_ne 0", "0 000 {probe} exit 3"});
+    const Run run = RunPlain();
+    EXPECT_EQ(run.exitCode, 2u) << run.errors;
+    EXPECT_EQ(ReadFile("elsewhere/victim.txt"), "victim\n");
+    EXPECT_FALSE(Exists("elsewhere/created.txt"));
+    for (const char* name : {"plain.txt", "new.txt"}) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(JobDir() / name))) << name;
+    }
+    EXPECT_EQ(ReadFile("plain.txt"), "plain\n");
+    EXPECT_EQ(ReadFile("new.txt"), "new\n");
+}
+
+// What /bin/sh gives back, as the run reads it: a command line too long to
+// start the shell with is an interpreter that cannot start (-1 with the
+// errno), not a command that was not found.
+TEST_F(HostLayer, InterpreterResultsAsTheRunReadsThem) {
+    const std::string tooLong = "{probe} print " + std::string(200 * 1024, 'x');
+    RunPlainJob({"0 000 " + tooLong, "0 000 kill -TERM $$", "0 000 {probe} exit 127",
+                 "0 000 no-such-command-here", "0 000 {probe} exit 4"});
+    EXPECT_EQ(JournalCodes(), (Codes{"1 0-1", "1 143", "1 001", "1 666", "1 004"}));
+    EXPECT_TRUE(LogHas("... returned -1, errno 7\n"));
+}
+
+}  // namespace
