@@ -39,5 +39,9 @@ struct KeywordsFound {
 /// Finds every rule keyword in a flag text that holds no agent command.
 KeywordsFound ReadKeywords(const std::string& flagText);
 
+/// Fills the slots `found` names into `rules` and, when it holds an omit
+/// list, makes that the stored list: what a flag command does to the table.
+void ApplyKeywords(RuleTable& rules, std::optional<std::string>& omitCodesText, KeywordsFound& found);
+
 /// Applies the text behind "flag ": an agent command's result, otherwise 0.
 std::int32_t ApplyFlagCommand(RunState& run, const std::string& flagText);
