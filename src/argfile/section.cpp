@@ -20,12 +20,12 @@ CommandSection FindCommandSection(const TextView& text, bool updateMode) {
     return section;
 }
 
-SectionEnd ReadSectionLines(const TextView& text, std::size_t sectionStart, std::size_t sectionEnd,
+SectionReading ReadSectionLines(const TextView& text, std::size_t sectionStart, std::size_t sectionEnd,
                             const std::function<bool(const SectionLine&)>& visit) {
     std::size_t lineFeed = FindLineFeed(text, sectionStart);
     while (lineFeed != kNotFound) {
         const std::size_t start = lineFeed + 1;
-        if (start >= sectionEnd || start >= text.size) return SectionEnd::EndMarker;
+        if (start >= sectionEnd || start >= text.size) return {SectionEnd::EndMarker, kNotFound};
         lineFeed = FindLineFeed(text, start);
         SectionLine line;
         line.start = start;
@@ -33,10 +33,10 @@ SectionEnd ReadSectionLines(const TextView& text, std::size_t sectionStart, std:
         line.length = line.hasLineEnd ? RecordLength(text, start, lineFeed) : text.size - start;
         line.pending = text.data[start] == kStatusPending;
         if (line.pending) {
-            if (!line.hasLineEnd) return SectionEnd::RecordWithoutLineEnd;
-            if (lineFeed > sectionEnd) return SectionEnd::EndMarker;  // the record's line holds the end marker
+            if (!line.hasLineEnd) return {SectionEnd::RecordWithoutLineEnd, start};
+            if (lineFeed > sectionEnd) return {SectionEnd::RecordHoldsEndMarker, start};
         }
-        if (!visit(line)) return SectionEnd::Stopped;
+        if (!visit(line)) return {SectionEnd::Stopped, start};
     }
-    return SectionEnd::EndMarker;
+    return {SectionEnd::EndMarker, kNotFound};
 }

@@ -38,16 +38,20 @@ struct SectionLine {
 
 /// How the reading of a section ended.
 enum class SectionEnd {
-    EndMarker,       ///< the end marker, or the text's end on a passed-over line
-    Stopped,         ///< the visitor asked to stop
+    EndMarker,             ///< the end marker, or the text's end on a passed-over line
+    RecordHoldsEndMarker,  ///< a pending record's line holds the end marker: it is not read
+    Stopped,               ///< the visitor asked to stop
     RecordWithoutLineEnd,  ///< a pending record without a line feed: a corrupted file
+};
+struct SectionReading {
+    SectionEnd end = SectionEnd::EndMarker;
+    std::size_t lineAt = kNotFound;  ///< the line the reading ended on, where there is one
 };
 
 /// Visits every line behind the header's line at `sectionStart` that begins
 /// before `sectionEnd`, in file order, while `visit` gives true. A pending
 /// record whose line feed lies behind `sectionEnd` (its line holds the end
-/// marker) ends the reading without a visit; a pending record without a line
-/// feed ends it with RecordWithoutLineEnd, without a visit. The line feed that
-/// ends a line is found before the line is visited.
-SectionEnd ReadSectionLines(const TextView& text, std::size_t sectionStart, std::size_t sectionEnd,
+/// marker) and a pending record without a line feed end the reading without a
+/// visit. The line feed that ends a line is found before the line is visited.
+SectionReading ReadSectionLines(const TextView& text, std::size_t sectionStart, std::size_t sectionEnd,
                             const std::function<bool(const SectionLine&)>& visit);

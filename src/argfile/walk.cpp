@@ -13,13 +13,13 @@ std::size_t RecordLength(const TextView& text, std::size_t start, std::size_t li
 bool WalkCommandSection(RunState& run, const TextView& text, std::size_t sectionStart,
                         std::size_t sectionEnd, std::uint32_t* lastVerdict) {
     *lastVerdict = 0;
-    const SectionEnd end = ReadSectionLines(text, sectionStart, sectionEnd, [&](const SectionLine& line) {
+    const SectionReading reading = ReadSectionLines(text, sectionStart, sectionEnd, [&](const SectionLine& line) {
         if (!line.pending) return true;
         const std::int32_t verdict = ExecuteCommandRecord(run, text.data + line.start, line.length);
         *lastVerdict = static_cast<std::uint32_t>(verdict);
         return verdict == 0;
     });
-    if (end == SectionEnd::RecordWithoutLineEnd) {
+    if (reading.end == SectionEnd::RecordWithoutLineEnd) {
         LogLine(run, "ERROR : corrupted arg file\n");
         return false;
     }

@@ -25,6 +25,16 @@ AgentCommand ReadAgentCommand(const std::string& flagText) {
     return AgentCommand::None;
 }
 
+const char* AgentCommandWord(AgentCommand command) {
+    switch (command) {
+    case AgentCommand::Stop: return kStopAgent;
+    case AgentCommand::Start: return kStartAgent;
+    case AgentCommand::Copy: return kCopyAgent;
+    case AgentCommand::None: break;
+    }
+    return "";
+}
+
 std::string CopyAgentFileName(const std::string& flagText) {
     return flagText.size() > kCopyAgentNamePosition ? flagText.substr(kCopyAgentNamePosition) : std::string();
 }

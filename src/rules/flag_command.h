@@ -17,6 +17,8 @@ enum class AgentCommand { None, Stop, Start, Copy };
 
 /// The agent command word `flagText` begins with (compared as a prefix).
 AgentCommand ReadAgentCommand(const std::string& flagText);
+/// The command word of an agent command ("StopAgent"...); empty for None.
+const char* AgentCommandWord(AgentCommand command);
 /// The file name of a CopyAgent text: behind the command word and one
 /// character; empty when the text is shorter.
 std::string CopyAgentFileName(const std::string& flagText);

@@ -8,9 +8,10 @@
 #include "run/run_log.h"
 #include "staging/marked_file_copier.h"
 
+const char kRuntimeHeader[] = "[Runtime]";
+
 namespace {
 
-const char kRuntimeSection[] = "[Runtime]";
 const char kFwPathKey[] = "FWPATH=";
 
 // Files of the program's own directory that the autonomic style never counts.
@@ -108,7 +109,7 @@ StagingListing ListStagingDirectory(const std::string& directory, bool autonomic
 
 FwPathReading ReadFwPathLine(const TextView& text) {
     FwPathReading reading;
-    reading.runtimeAt = FindInText(text, 0, kRuntimeSection);
+    reading.runtimeAt = FindInText(text, 0, kRuntimeHeader);
     if (reading.runtimeAt == kNotFound) return reading;
     std::size_t lineFeed = FindLineFeed(text, reading.runtimeAt);
     while (lineFeed != kNotFound && lineFeed + 1 < text.size && text.data[lineFeed + 1] == '#') {

@@ -9,6 +9,9 @@
 #include "run/text_view.h"
 #include "run/run_state.h"
 
+/// The header of the section that holds the FWPATH line.
+extern const char kRuntimeHeader[];
+
 /// How far the reading of the FWPATH line came.
 enum class FwPathLine {
     Found,

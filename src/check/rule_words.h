@@ -1,0 +1,12 @@
+// The rules of a rule table in words, for the plan.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "run/run_state.h"
+
+/// The present rules in slot order, joined by "; ": "abort when the code is
+/// not 0; restart now when the code is 3010; codes 1, 5 are ignored". The omit
+/// list is read from `omitCodesText` as evaluation reads it.
+std::string DescribeRules(const RuleTable& rules, const std::optional<std::string>& omitCodesText);
