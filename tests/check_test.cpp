@@ -61,8 +61,9 @@ protected:
 };
 
 TEST_F(CheckProgram, ThePlanListsTheCommandsTheRunnerRuns) {
-    // Every command succeeds and appends its tag to ran.txt; network and
-    // vorqlet commands append theirs whether their own program exists or not.
+    // Every command succeeds and appends its tag to ran.txt once. Where a line
+    // begins with a program that fails or does not exist here (no service x or
+    // Quelmar, no vorqlet), the probe behind || appends the tag.
     const std::vector<std::vector<std::string>> jobs = {
         {"[UpdCommands]",
          "0 000 update {probe} append ran.txt upd-update",
@@ -78,10 +79,10 @@ TEST_F(CheckProgram, ThePlanListsTheCommandsTheRunnerRuns) {
          "0 000 update {probe} append ran.txt update",
          "; a comment {probe} append ran.txt comment",
          "0 000 update flag abort_eq 0",
-         "0 000 NET STOP x && {probe} append ran.txt net || {probe} append ran.txt net",
-         "0 000 vorqlet.exe && {probe} append ran.txt vorqlet || {probe} append ran.txt vorqlet",
-         "0 000 net start Quelmar && {probe} append ran.txt quelmar || {probe} append ran.txt quelmar",
-         "0 000 forced.exe && {probe} append ran.txt forced || {probe} append ran.txt forced",
+         "0 000 NET STOP x || {probe} append ran.txt net",
+         "0 000 vorqlet.exe || {probe} append ran.txt vorqlet",
+         "0 000 net start Quelmar || {probe} append ran.txt quelmar",
+         "0 000 forced.exe || {probe} append ran.txt forced",
          "[Manager]"},
         // The walk ends at a record that holds the end marker's text.
         {"[Commands]",
