@@ -11,6 +11,7 @@
 #include "rules/evaluate.h"
 #include "rules/flag_command.h"
 #include "rules/rule_slots.h"
+#include "run/text.h"
 #include "run/text_view.h"
 #include "staging/staging_set.h"
 
@@ -23,13 +24,6 @@ bool IsWordCharacter(char c) {
 }
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-// The keyword as it is written in a flag text, without its trailing blank.
-std::string KeywordName(const char* keyword) {
-    std::string name = keyword;
-    if (!name.empty() && name.back() == ' ') name.pop_back();
-    return name;
-}
 
 // The whole word of `text` around position `at`.
 std::string WordAround(const std::string& text, std::size_t at) {
@@ -208,6 +202,16 @@ private:
         report_.plan.push_back(std::move(entry));
     }
 
+    // Where the character at `offset` of the flag text stands in the file.
+    struct FlagPositions {
+        const Inspector* inspector;
+        const PreparedCommand* prepared;
+        std::size_t commandAt;
+        std::size_t operator()(std::size_t offset) const {
+            return inspector->FilePosition(*prepared, commandAt, std::strlen(kFlagWord) + 1 + offset);
+        }
+    };
+
     // Where the character at `offset` of the prepared command stands in the
     // file: the substituted external variable shifts what follows it.
     std::size_t FilePosition(const PreparedCommand& prepared, std::size_t commandAt, std::size_t offset) const {
@@ -308,45 +312,46 @@ private:
         AddPlan(position, PlanAction::SkipByMode, command, evaluated);
     }
 
-    void CheckAgentText(const std::string& flagText, AgentCommand agent, std::size_t flagAt) {
+    void CheckAgentText(const std::string& flagText, AgentCommand agent, const FlagPositions& flagAt) {
         const std::size_t word = std::strlen(AgentCommandWord(agent));
         if (flagText.size() > word && !IsBlank(flagText[word])) {
-            Add("agent-in-word", Severity::Warning, flagAt,
+            Add("agent-in-word", Severity::Warning, flagAt(0),
                 Quoted(WordAround(flagText, 0)) + " begins with the agent command " + Quoted(AgentCommandWord(agent)) +
                     ": the runner carries out that command");
         }
         const KeywordsFound found = ReadKeywords(flagText);
         for (int slot = 0; slot < kRuleSlotCount; ++slot) {
             if (!found.slots[slot]) continue;
-            Add("keyword-after-agent", Severity::Warning, flagAt + found.slots[slot]->position,
+            Add("keyword-after-agent", Severity::Warning, flagAt(found.slots[slot]->position),
                 Quoted(KeywordName(kRuleSlots[slot].keyword)) +
                     " is ignored: a flag text that begins with an agent command defines no rule");
         }
     }
 
     void CheckOmitList(const std::string& flagText, const KeywordFound& keyword, const std::string& list,
-                       std::size_t flagAt) {
+                       const FlagPositions& flagAt) {
         for (const std::string& item : OmitListItems(list, static_cast<std::size_t>(keyword.value))) {
             const OmitItem read = ReadOmitItem(item, 10);
-            const std::size_t found = flagText.find(item, keyword.position);
-            const std::size_t at = flagAt + (found == std::string::npos ? keyword.position : found);
+            const std::string shown = TrimText(item);
+            const std::size_t found = flagText.find(shown, keyword.position);
+            const std::size_t at = flagAt(found == std::string::npos ? keyword.position : found);
             if (read.outOfRange) {
                 Add("omit-item-out-of-range", Severity::Error, at,
-                    "the omit item " + Quoted(item) +
+                    "the omit item " + Quoted(shown) +
                         " is above 4294967295: the run ends with exit code 1 at the first evaluation that reaches it");
             } else if (!read.number) {
                 Add("omit-item-not-number", Severity::Warning, at,
-                    "the omit item " + Quoted(item) + " is no number: it reads as -1 and matches only code -1");
+                    "the omit item " + Quoted(shown) + " is no number: it reads as -1 and matches only code -1");
             }
         }
     }
 
     void CheckKeyword(const std::string& flagText, int slot, const KeywordFound& keyword,
-                      const KeywordsFound& found, std::size_t flagAt) {
+                      const KeywordsFound& found, const FlagPositions& flagAt) {
         const RuleSlot& rule = kRuleSlots[slot];
         const std::string name = KeywordName(rule.keyword);
         const std::size_t length = std::strlen(rule.keyword);
-        const std::size_t at = flagAt + keyword.position;
+        const std::size_t at = flagAt(keyword.position);
         const bool bare = rule.keyword[length - 1] != ' ';
         if ((keyword.position > 0 && IsWordCharacter(flagText[keyword.position - 1])) ||
             (bare && keyword.position + length < flagText.size() && IsWordCharacter(flagText[keyword.position + length]))) {
@@ -356,11 +361,11 @@ private:
         }
         const std::size_t again = flagText.find(rule.keyword, keyword.position + 1);
         if (again != std::string::npos) {
-            Add("keyword-repeated", Severity::Warning, flagAt + again,
+            Add("keyword-repeated", Severity::Warning, flagAt(again),
                 Quoted(name) + " stands twice in this flag text: only the first counts");
         }
         if (rule.value == SlotValue::Number) {
-            const std::size_t numberAt = flagAt + keyword.numberFrom;
+            const std::size_t numberAt = flagAt(keyword.numberFrom);
             if (keyword.number.left == flagText.size() - keyword.numberFrom) {
                 Add("number-without-digits", Severity::Warning, numberAt,
                     Quoted(name) + " has no number behind it: it reads as 0");
@@ -375,14 +380,14 @@ private:
 
     // Keywords that the runner does not see: one without its blank at the
     // text's end, and the unconditional ones written in lower case.
-    void CheckUnseenKeywords(const std::string& flagText, const KeywordsFound& found, std::size_t flagAt) {
+    void CheckUnseenKeywords(const std::string& flagText, const KeywordsFound& found, const FlagPositions& flagAt) {
         for (int slot = 0; slot < kRuleSlotCount; ++slot) {
             const RuleSlot& rule = kRuleSlots[slot];
             const std::string name = KeywordName(rule.keyword);
             if (found.slots[slot]) continue;
             if (name.size() != std::strlen(rule.keyword) && flagText.size() >= name.size() &&
                 flagText.compare(flagText.size() - name.size(), name.size(), name) == 0) {
-                Add("keyword-at-end", Severity::Warning, flagAt + flagText.size() - name.size(),
+                Add("keyword-at-end", Severity::Warning, flagAt(flagText.size() - name.size()),
                     Quoted(name) + " is the last word of the flag text and defines no rule");
             }
             if (name.size() != std::strlen(rule.keyword)) continue;
@@ -394,7 +399,7 @@ private:
                     (behind < flagText.size() && IsWordCharacter(flagText[behind]))) {
                     continue;
                 }
-                Add("keyword-lower-case", Severity::Warning, flagAt + at,
+                Add("keyword-lower-case", Severity::Warning, flagAt(at),
                     Quoted(lower) + " defines nothing: the keyword is " + Quoted(name));
             }
         }
@@ -403,7 +408,7 @@ private:
     // `findingsBefore`: the findings before the record's flag word was looked at.
     void CheckFlagText(const PreparedCommand& prepared, std::size_t commandAt, std::size_t findingsBefore) {
         const std::string& flagText = prepared.flagText;
-        const std::size_t flagAt = FilePosition(prepared, commandAt, std::strlen(kFlagWord) + 1);
+        const FlagPositions flagAt{this, &prepared, commandAt};
         const AgentCommand agent = ReadAgentCommand(flagText);
         if (agent != AgentCommand::None) {
             CheckAgentText(flagText, agent, flagAt);
@@ -418,7 +423,7 @@ private:
         }
         CheckUnseenKeywords(flagText, found, flagAt);
         if (!anyKeyword && findings_.size() == findingsBefore) {
-            Add("flag-without-effect", Severity::Warning, flagAt,
+            Add("flag-without-effect", Severity::Warning, flagAt(0),
                 "the flag text " + Quoted(flagText) + " holds no agent command and no rule keyword: it does nothing");
         }
         ApplyKeywords(rules_, omitCodesText_, found);

@@ -154,6 +154,14 @@ TEST_F(InspectTest, FindingColumnsPointAtTheWord) {
     EXPECT_EQ(report.findings[0].column, 23u);
     EXPECT_EQ(report.findings[0].severity, Severity::Warning);
     EXPECT_EQ(report.findings[0].message, "'abort_ne' is the last word of the flag text and defines no rule");
+
+    // The placeholder, replaced by nothing, does not shift the columns behind it.
+    const CheckReport shifted = InspectArgumentFile(Job({"0 000 flag !{EXTVAR}abort_ne"}), CheckOptions());
+    ASSERT_EQ(shifted.findings.size(), 2u);
+    EXPECT_EQ(shifted.findings[0].name, "placeholder-plain");
+    EXPECT_EQ(shifted.findings[0].column, 12u);
+    EXPECT_EQ(shifted.findings[1].name, "keyword-at-end");
+    EXPECT_EQ(shifted.findings[1].column, 21u);
 }
 
 TEST_F(InspectTest, PlanFollowsTheRulesAsFlagCommandsChangeThem) {

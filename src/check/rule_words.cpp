@@ -4,15 +4,9 @@
 
 #include "rules/evaluate.h"
 #include "rules/rule_slots.h"
+#include "run/text.h"
 
 namespace {
-
-// The keyword as written, without its trailing blank.
-std::string KeywordName(const RuleSlot& slot) {
-    std::string name = slot.keyword;
-    if (!name.empty() && name.back() == ' ') name.pop_back();
-    return name;
-}
 
 std::string OmitListWords(const RuleTable& rules, const std::optional<std::string>& omitCodesText) {
     const std::int32_t position = *rules.slots[kOmitListSlot];
@@ -24,7 +18,12 @@ std::string OmitListWords(const RuleTable& rules, const std::optional<std::strin
     for (const std::string& item : OmitListItems(*omitCodesText, static_cast<std::size_t>(position))) {
         const OmitItem read = ReadOmitItem(item, 10);
         if (!codes.empty()) codes += ", ";
-        codes += read.outOfRange ? "(" + item + ": ends the run)" : std::to_string(read.value);
+        if (read.outOfRange) {
+            codes += "(" + TrimText(item) + " ends the run)";
+        } else {
+            codes += std::to_string(read.value);
+            if (!read.number) codes += " (" + TrimText(item) + ")";
+        }
         ++count;
     }
     if (count == 0) return "no code is ignored by the empty omit list";
@@ -51,12 +50,18 @@ std::string RuleWords(const RuleSlot& slot, std::int32_t value) {
     case SlotAction::Omit: return "code " + std::to_string(value) + " is ignored";
     case SlotAction::SetFlag:
         if (slot.flag == &RunState::delayedReboot) return "note a delayed restart " + when;
-        return "note " + KeywordName(slot) + " " + when;
+        return "note " + KeywordName(slot.keyword) + " " + when;
     }
     return std::string();
 }
 
 }  // namespace
+
+std::string KeywordName(const char* keyword) {
+    std::string name = keyword;
+    if (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+}
 
 std::string DescribeRules(const RuleTable& rules, const std::optional<std::string>& omitCodesText) {
     std::string words;
