@@ -81,20 +81,20 @@ private:
         findings_.emplace_back(position, std::move(finding));
     }
 
-    bool AloneOnItsLine(std::size_t at, const char* header) const {
-        if (at > 0 && text_.data[at - 1] != '\n') return false;
-        std::size_t behind = at + std::strlen(header);
-        while (behind < text_.size && IsBlank(text_.data[behind])) ++behind;
-        return behind == text_.size || text_.data[behind] == '\r' || text_.data[behind] == '\n';
+    // Only blanks before it on its line; what follows a header on its line is
+    // ignored by the runner.
+    bool StartsItsLine(std::size_t at) const {
+        while (at > 0 && IsBlank(text_.data[at - 1])) --at;
+        return at == 0 || text_.data[at - 1] == '\n';
     }
 
     // The runner takes a header's first occurrence anywhere in the text.
     void CheckHeaderPlace(const char* header, std::size_t first) {
-        if (first == kNotFound || AloneOnItsLine(first, header)) return;
+        if (first == kNotFound || StartsItsLine(first)) return;
         std::string message = Quoted(header) + " first stands here, inside a line: the runner takes this occurrence";
         for (std::size_t later = FindInText(text_, first + 1, header); later != kNotFound;
              later = FindInText(text_, later + 1, header)) {
-            if (AloneOnItsLine(later, header)) {
+            if (StartsItsLine(later)) {
                 message += ", not the header on line " + std::to_string(lines_.LineOf(later));
                 break;
             }

@@ -92,6 +92,7 @@ TEST_F(InspectTest, EachRecordFindingAtItsLine) {
         {"0-000 x", {"record-head:4"}, {}},
         {"0 0x0 x", {"record-head:4"}, {}},
         {"; the section ends at [Manager]", {"header-in-text:4"}, {}},
+        {"0 000 echo [Manager]", {"header-in-text:4"}, {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Found(Job({c.record}), c.options), c.expected) << c.record;
@@ -117,6 +118,8 @@ TEST_F(InspectTest, FindingsOfTheSectionsAndTheText) {
          With(true, false, false)},
         {"record without line end", runtime + "[Commands]\r\n0 000 echo [Manager]",
          {"record-without-line-end:4", "header-in-text:4"}, {}},
+        {"headers with blanks before and text behind them",
+         runtime + "  [Commands] the commands\r\n0 000 x\r\n[Manager] the end\r\n", {}, {}},
         {"header in a comment before the real one",
          "; [Commands] comes below\r\n" + runtime + "[Commands]\r\n0 000 x\r\n[Manager]\r\n", {"header-in-text:1"}, {}},
         {"zero byte behind the section", Job({"0 000 x"}) + std::string("\0junk", 5), {"nul-byte:6"}, {}},
