@@ -4,9 +4,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 program="$root/build/host/ostmerrow"
-if [ ! -x "$program" ]; then
-  echo "Building the host program..."
-  (cd "$root" && cmake --preset host >/dev/null && cmake --build --preset host --target Ostmerrow >/dev/null)
+checker="$root/build/host/ostmerrow-check"
+if [ ! -x "$program" ] || [ ! -x "$checker" ]; then
+  echo "Building the host program and checker..."
+  (cd "$root" && cmake --preset host >/dev/null &&
+    cmake --build --preset host --target Ostmerrow ostmerrow_check >/dev/null)
 fi
 
 job=$(mktemp -d "${TMPDIR:-/tmp}/ostmerrow-demo.XXXXXX")
@@ -17,6 +19,9 @@ mv "$job/gf.arg" "$job/run/gf.arg"
 
 echo "== argument file before the run ($job/run/gf.arg)"
 tr -d '\r' <"$job/run/gf.arg"
+echo
+echo "== the checker's plan: ostmerrow-check --plan $job/run/gf.arg"
+"$checker" --plan "$job/run/gf.arg" || true
 echo
 echo "== running: ostmerrow $job/run $job/run/gf.arg"
 set +e

@@ -68,8 +68,7 @@ package() {
   mkdir -p "$unpacked"
   (cd "$unpacked" && cmake -E tar xf "$zip")
   local top=$unpacked/$name
-  local programs=(Ostmerrow.exe ostmerrow-scramble.exe)
-  [ -f "$root/build/$preset/ostmerrow-check.exe" ] && programs+=(ostmerrow-check.exe)
+  local programs=(Ostmerrow.exe ostmerrow-scramble.exe ostmerrow-check.exe)
   for file in "${programs[@]/#/bin/}" doc/README.md; do
     [ -f "$top/$file" ] || fail "$name.zip lacks $file"
   done

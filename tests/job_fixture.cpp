@@ -45,6 +45,7 @@ void JobFixture::TearDown() {
 
 std::string JobFixture::ProgramPath() { return (BuildDirectory() / OSTMERROW_PROGRAM_FILE).string(); }
 std::string JobFixture::ProbePath() { return (BuildDirectory() / OSTMERROW_PROBE_FILE).string(); }
+std::string JobFixture::CheckPath() { return (BuildDirectory() / OSTMERROW_CHECK_FILE).string(); }
 
 std::string JobFixture::Expand(const std::string& text) const {
     return ReplaceAll(ReplaceAll(text, "{probe}", ProbePath()), "{dir}", JobDir().string());

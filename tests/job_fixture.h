@@ -28,6 +28,8 @@ protected:
     /// Absolute path of the built program and of the probe helper.
     static std::string ProgramPath();
     static std::string ProbePath();
+    /// Absolute path of the built checker.
+    static std::string CheckPath();
     /// `text` with every "{probe}" replaced by the probe's absolute path and
     /// every "{dir}" by the job directory.
     std::string Expand(const std::string& text) const;

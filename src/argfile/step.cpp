@@ -12,12 +12,13 @@
 #include "run/run_log.h"
 #include "run/text.h"
 
-namespace {
-
 const char kForcePrefix[] = "force";
 const char kUpdatePrefix[] = "update";
 const char kPlaceholder[] = "!{EXTVAR}";
 const char kFlagWord[] = "flag";
+
+namespace {
+
 const char kNetPrefix[] = "net ";
 const char kServiceToolName[] = "Quelmar";
 const char kServiceToolNameLower[] = "quelmar";
@@ -67,13 +68,12 @@ PreparedCommand PrepareCommand(const RunState& run, const std::string& recordTex
     PreparedCommand prepared;
     if (StartsWith(recordText, kForcePrefix)) {
         prepared.forcePrefixed = true;
-        prepared.command = TextFrom(recordText, std::strlen(kForcePrefix) + 1);
+        prepared.commandAt = std::strlen(kForcePrefix) + 1;
     } else if (StartsWith(recordText, kUpdatePrefix)) {
         prepared.updatePrefixed = true;
-        prepared.command = TextFrom(recordText, std::strlen(kUpdatePrefix) + 1);
-    } else {
-        prepared.command = recordText;
+        prepared.commandAt = std::strlen(kUpdatePrefix) + 1;
     }
+    prepared.command = TextFrom(recordText, prepared.commandAt);
     prepared.placeholderAt = prepared.command.find(kPlaceholder);
     if (prepared.placeholderAt != std::string::npos) {
         prepared.command.replace(prepared.placeholderAt, std::strlen(kPlaceholder),

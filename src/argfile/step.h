@@ -12,6 +12,14 @@
 /// field. Gives the step's verdict.
 std::int32_t ExecuteCommandRecord(RunState& run, char* record, std::size_t length);
 
+/// The words a record text is read by: the mode prefixes (each removed with
+/// the one character behind it), the placeholder of the external variable and
+/// the word of a flag command.
+extern const char kForcePrefix[];
+extern const char kUpdatePrefix[];
+extern const char kPlaceholder[];
+extern const char kFlagWord[];
+
 /// What a record stands for and what the step will do with it, read without
 /// acting: a "force" or "update" prefix removed (the word and the one character
 /// behind it), the first "!{EXTVAR}" replaced, the flag word and the skips of
@@ -20,6 +28,9 @@ struct PreparedCommand {
     std::string command;
     bool forcePrefixed = false;
     bool updatePrefixed = false;
+    /// Where the command begins in the record text: behind a prefix and its
+    /// one character, or 0.
+    std::size_t commandAt = 0;
     /// Where the replaced placeholder stood in `command` before the
     /// replacement; std::string::npos when there was none.
     std::size_t placeholderAt = std::string::npos;

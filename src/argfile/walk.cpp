@@ -1,6 +1,6 @@
 #include "argfile/walk.h"
 
-#include "argfile/command_record.h"
+#include "argfile/section.h"
 #include "argfile/step.h"
 #include "run/run_log.h"
 
@@ -13,21 +13,15 @@ std::size_t RecordLength(const TextView& text, std::size_t start, std::size_t li
 bool WalkCommandSection(RunState& run, const TextView& text, std::size_t sectionStart,
                         std::size_t sectionEnd, std::uint32_t* lastVerdict) {
     *lastVerdict = 0;
-    std::size_t lineFeed = FindLineFeed(text, sectionStart);
-    while (lineFeed != kNotFound) {
-        const std::size_t start = lineFeed + 1;
-        if (start >= sectionEnd) return true;
-        lineFeed = FindLineFeed(text, start);
-        if (start >= text.size || text.data[start] != kStatusPending) continue;
-        if (lineFeed == kNotFound) {
-            LogLine(run, "ERROR : corrupted arg file\n");
-            return false;
-        }
-        if (lineFeed > sectionEnd) return true;  // the record's line holds the end marker
-        const std::int32_t verdict =
-            ExecuteCommandRecord(run, text.data + start, RecordLength(text, start, lineFeed));
+    const SectionReading reading = ReadSectionLines(text, sectionStart, sectionEnd, [&](const SectionLine& line) {
+        if (!line.pending) return true;
+        const std::int32_t verdict = ExecuteCommandRecord(run, text.data + line.start, line.length);
         *lastVerdict = static_cast<std::uint32_t>(verdict);
-        if (verdict != 0) return true;
+        return verdict == 0;
+    });
+    if (reading.end == SectionEnd::RecordWithoutLineEnd) {
+        LogLine(run, "ERROR : corrupted arg file\n");
+        return false;
     }
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "job/command_line.h"
 #include "run/text_view.h"
+#include "argfile/section.h"
 #include "argfile/walk.h"
 #include "platform/platform.h"
 #include "run/codes.h"
@@ -12,9 +13,6 @@
 
 namespace {
 
-const char kCommandsHeader[] = "[Commands]";
-const char kUpdateCommandsHeader[] = "[UpdCommands]";
-const char kManagerHeader[] = "[Manager]";
 const char kCurrentDirectory[] = ".";
 
 // The execution directory: the working directory in the autonomic style, the
@@ -65,20 +63,17 @@ std::uint32_t MapAndWalk(RunState& run, platform::ArgumentFile& file) {
         platform::ChangeDirectory(run.execPath->c_str());
     }
 
-    const char* startMarker = run.updateMode ? kUpdateCommandsHeader : kCommandsHeader;
-    const char* endMarker = run.updateMode ? kCommandsHeader : kManagerHeader;
-    const std::size_t sectionStart = FindInText(text, 0, startMarker);
-    if (sectionStart == kNotFound) {
+    const CommandSection section = FindCommandSection(text, run.updateMode);
+    if (section.start == kNotFound) {
         LogLine(run, "ERROR : command section not found\n");
         return ErrArgFile;
     }
-    const std::size_t sectionEnd = FindInText(text, 0, endMarker);
-    if (sectionEnd == kNotFound) {
+    if (section.end == kNotFound) {
         LogLine(run, "ERROR : End of command section not found\n");
         return ErrArgFile;
     }
     std::uint32_t lastVerdict = 0;
-    if (!WalkCommandSection(run, text, sectionStart, sectionEnd, &lastVerdict)) return ErrArgFile;
+    if (!WalkCommandSection(run, text, section.start, section.end, &lastVerdict)) return ErrArgFile;
     return lastVerdict;
 }
 

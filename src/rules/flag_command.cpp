@@ -16,16 +16,6 @@ const char kCopyAgent[] = "CopyAgent";
 // The file name of CopyAgent starts behind the command word and one separator.
 const std::size_t kCopyAgentNamePosition = std::strlen(kCopyAgent) + 1;
 
-// Fills the found slots; the stored omit list is replaced only when a copy of
-// the new one was made, so a failed copy keeps the list and its slot.
-void ApplyKeywords(RunState& run, KeywordsFound& found) {
-    for (int slot = 0; slot < kRuleSlotCount; ++slot) {
-        const std::optional<KeywordFound>& keyword = found.slots[slot];
-        if (keyword) run.rules.slots[slot] = keyword->value;
-    }
-    if (found.omitList) run.omitCodesText = std::move(*found.omitList);
-}
-
 }  // namespace
 
 AgentCommand ReadAgentCommand(const std::string& flagText) {
@@ -35,8 +25,28 @@ AgentCommand ReadAgentCommand(const std::string& flagText) {
     return AgentCommand::None;
 }
 
+const char* AgentCommandWord(AgentCommand command) {
+    switch (command) {
+    case AgentCommand::Stop: return kStopAgent;
+    case AgentCommand::Start: return kStartAgent;
+    case AgentCommand::Copy: return kCopyAgent;
+    case AgentCommand::None: break;
+    }
+    return "";
+}
+
 std::string CopyAgentFileName(const std::string& flagText) {
     return flagText.size() > kCopyAgentNamePosition ? flagText.substr(kCopyAgentNamePosition) : std::string();
+}
+
+// The stored omit list is replaced only when a copy of the new one was made,
+// so a failed copy keeps the list and its slot.
+void ApplyKeywords(RuleTable& rules, std::optional<std::string>& omitCodesText, KeywordsFound& found) {
+    for (int slot = 0; slot < kRuleSlotCount; ++slot) {
+        const std::optional<KeywordFound>& keyword = found.slots[slot];
+        if (keyword) rules.slots[slot] = keyword->value;
+    }
+    if (found.omitList) omitCodesText = std::move(*found.omitList);
 }
 
 KeywordsFound ReadKeywords(const std::string& flagText) {
@@ -85,6 +95,6 @@ std::int32_t ApplyFlagCommand(RunState& run, const std::string& flagText) {
     KeywordsFound found = ReadKeywords(flagText);
     ConsoleLine(run, "Command = \"%s\" ....\n", flagText.c_str());
     ConsoleLine(run, found.slots[kDelayedSlot] ? "... Delayed erkannt\n" : "Delayed nicht erkannt\n");
-    ApplyKeywords(run, found);
+    ApplyKeywords(run.rules, run.omitCodesText, found);
     return 0;
 }

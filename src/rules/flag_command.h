@@ -17,6 +17,8 @@ enum class AgentCommand { None, Stop, Start, Copy };
 
 /// The agent command word `flagText` begins with (compared as a prefix).
 AgentCommand ReadAgentCommand(const std::string& flagText);
+/// The command word of an agent command ("StopAgent"...); empty for None.
+const char* AgentCommandWord(AgentCommand command);
 /// The file name of a CopyAgent text: behind the command word and one
 /// character; empty when the text is shorter.
 std::string CopyAgentFileName(const std::string& flagText);
@@ -38,6 +40,10 @@ struct KeywordsFound {
 };
 /// Finds every rule keyword in a flag text that holds no agent command.
 KeywordsFound ReadKeywords(const std::string& flagText);
+
+/// Fills the slots `found` names into `rules` and, when it holds an omit
+/// list, makes that the stored list: what a flag command does to the table.
+void ApplyKeywords(RuleTable& rules, std::optional<std::string>& omitCodesText, KeywordsFound& found);
 
 /// Applies the text behind "flag ": an agent command's result, otherwise 0.
 std::int32_t ApplyFlagCommand(RunState& run, const std::string& flagText);

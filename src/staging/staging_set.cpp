@@ -8,9 +8,10 @@
 #include "run/run_log.h"
 #include "staging/marked_file_copier.h"
 
+const char kRuntimeHeader[] = "[Runtime]";
+
 namespace {
 
-const char kRuntimeSection[] = "[Runtime]";
 const char kFwPathKey[] = "FWPATH=";
 
 // Files of the program's own directory that the autonomic style never counts.
@@ -24,57 +25,29 @@ bool IsReservedName(const char* name) {
     return false;
 }
 
-// The FWPATH value: from behind the key to the line's end, a carriage return
-// before the line feed not included. A line that ends in a bare line feed, or
-// the text's end without any, ends the value as well.
-std::string FwPathValue(const TextView& text, std::size_t keyAt) {
-    const std::size_t start = keyAt + sizeof kFwPathKey - 1;
-    const std::size_t lineFeed = FindLineFeed(text, start);
-    std::size_t end = lineFeed == kNotFound ? text.size : lineFeed;
-    if (end > start && text.data[end - 1] == '\r') --end;
-    return std::string(text.data + start, end - start);
-}
-
 // Lists the files of `fwPath` into `stagedFiles`. 0; ErrRuntimeSection when the
 // listing cannot start or the directory holds more files than the set;
 // ErrOutOfMemory.
 std::uint32_t ListStagedFiles(RunState& run) {
-    bool tooMany = false;
-    bool outOfMemory = false;
-    const auto visit = [&](const char* name, bool isDirectory) {
-        if (isDirectory || (run.autonomic && IsReservedName(name))) return true;
-        if (run.stagedFiles.size() == kMaxStagedFiles) {
-            tooMany = true;
-            return false;
-        }
-        try {
-            run.stagedFiles.emplace_back(name);
-        } catch (const std::bad_alloc&) {
-            outOfMemory = true;
-            return false;
-        }
-        return true;
-    };
     // A device, FIFO or socket would never end or never open as a copy's
     // source: it is not staged, and the log says so.
     const auto passOver = [&run](const char* name) {
         LogLine(run, "Skip %s%c%s, it is not a regular file\n", run.fwPath->c_str(), platform::kPathSeparator, name);
     };
-    const int error = platform::ListDirectory(run.fwPath->c_str(), visit, passOver);
-    if (error != 0) {
+    int error = 0;
+    switch (ListStagingDirectory(*run.fwPath, run.autonomic, &run.stagedFiles, passOver, &error)) {
+    case StagingListing::Listed: return 0;
+    case StagingListing::CannotList:
         // Also a listing that breaks off: part of the update is no update.
         LogLine(run, "ERROR %d listing %s\n", error, run.fwPath->c_str());
         return ErrRuntimeSection;
+    case StagingListing::OutOfMemory: return ErrOutOfMemory;
+    case StagingListing::TooMany: break;
     }
-    if (outOfMemory) return ErrOutOfMemory;
-    if (tooMany) {
-        // Staging only part of an update would let its commands run with files
-        // missing: the run fails instead, and the log says why.
-        LogLine(run, "ERROR more than %d files in %s\n", static_cast<int>(kMaxStagedFiles),
-                run.fwPath->c_str());
-        return ErrRuntimeSection;
-    }
-    return 0;
+    // Staging only part of an update would let its commands run with files
+    // missing: the run fails instead, and the log says why.
+    LogLine(run, "ERROR more than %d files in %s\n", static_cast<int>(kMaxStagedFiles), run.fwPath->c_str());
+    return ErrRuntimeSection;
 }
 
 // The steps from the value check on.
@@ -124,27 +97,76 @@ bool IsSourceFile(const RunState& run, const std::string& name) {
 
 }  // namespace
 
-std::uint32_t ReadBasicParameters(RunState& run, const TextView& text, const std::string& workingDirectory) {
-    run.stagedFiles.clear();
-    const std::size_t section = FindInText(text, 0, kRuntimeSection);
-    if (section == kNotFound) {
-        ConsoleLine(run, "Can not find RUNTIMESECTION\n");
-        return ErrRuntimeSection;
-    }
-    std::size_t lineFeed = FindLineFeed(text, section);
+StagingListing ListStagingDirectory(const std::string& directory, bool autonomic, std::vector<std::string>* names,
+                                    const std::function<void(const char* name)>& passOver, int* listError) {
+    bool tooMany = false;
+    bool outOfMemory = false;
+    const auto visit = [&](const char* name, bool isDirectory) {
+        if (isDirectory || (autonomic && IsReservedName(name))) return true;
+        if (names->size() == kMaxStagedFiles) {
+            tooMany = true;
+            return false;
+        }
+        try {
+            names->emplace_back(name);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+            return false;
+        }
+        return true;
+    };
+    *listError = platform::ListDirectory(directory.c_str(), visit, [&passOver](const char* name) {
+        if (passOver) passOver(name);
+    });
+    if (*listError != 0) return StagingListing::CannotList;
+    if (outOfMemory) return StagingListing::OutOfMemory;
+    return tooMany ? StagingListing::TooMany : StagingListing::Listed;
+}
+
+FwPathReading ReadFwPathLine(const TextView& text) {
+    FwPathReading reading;
+    reading.runtimeAt = FindInText(text, 0, kRuntimeHeader);
+    if (reading.runtimeAt == kNotFound) return reading;
+    std::size_t lineFeed = FindLineFeed(text, reading.runtimeAt);
     while (lineFeed != kNotFound && lineFeed + 1 < text.size && text.data[lineFeed + 1] == '#') {
         lineFeed = FindLineFeed(text, lineFeed + 1);
     }
     if (lineFeed == kNotFound) {
+        reading.outcome = FwPathLine::NoLineWithoutComment;
+        return reading;
+    }
+    reading.keyAt = FindInText(text, lineFeed + 1, kFwPathKey);
+    if (reading.keyAt == kNotFound) {
+        reading.outcome = FwPathLine::NoKey;
+        return reading;
+    }
+    reading.outcome = FwPathLine::Found;
+    reading.valueAt = reading.keyAt + sizeof kFwPathKey - 1;
+    const std::size_t valueLineFeed = FindLineFeed(text, reading.valueAt);
+    std::size_t end = valueLineFeed == kNotFound ? text.size : valueLineFeed;
+    if (end > reading.valueAt && text.data[end - 1] == '\r') --end;
+    reading.valueLength = end - reading.valueAt;
+    return reading;
+}
+
+std::uint32_t ReadBasicParameters(RunState& run, const TextView& text, const std::string& workingDirectory) {
+    run.stagedFiles.clear();
+    const FwPathReading reading = ReadFwPathLine(text);
+    switch (reading.outcome) {
+    case FwPathLine::NoRuntimeSection:
+        ConsoleLine(run, "Can not find RUNTIMESECTION\n");
+        return ErrRuntimeSection;
+    case FwPathLine::NoLineWithoutComment:
         ConsoleLine(run, "Can't find line without comment\n");
         return ErrRuntimeSection;
+    case FwPathLine::NoKey: return ErrFwPathKey;
+    case FwPathLine::Found: break;
     }
-    const std::size_t key = FindInText(text, lineFeed + 1, kFwPathKey);
-    if (key == kNotFound) return ErrFwPathKey;
 
     std::uint32_t result = 0;
     try {
-        result = TakeFwPathAndList(run, run.autonomic ? workingDirectory : FwPathValue(text, key));
+        result = TakeFwPathAndList(run, run.autonomic ? workingDirectory
+                                                      : std::string(text.data + reading.valueAt, reading.valueLength));
     } catch (const std::bad_alloc&) {
         result = ErrOutOfMemory;
     }

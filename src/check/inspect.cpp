@@ -1,0 +1,465 @@
+#include "check/inspect.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "argfile/command_record.h"
+#include "argfile/section.h"
+#include "argfile/step.h"
+#include "check/rule_words.h"
+#include "rules/evaluate.h"
+#include "rules/flag_command.h"
+#include "rules/rule_slots.h"
+#include "run/text.h"
+#include "run/text_view.h"
+#include "staging/staging_set.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool IsWordCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// The whole word of `text` around position `at`.
+std::string WordAround(const std::string& text, std::size_t at) {
+    std::size_t first = at;
+    while (first > 0 && IsWordCharacter(text[first - 1])) --first;
+    std::size_t last = at;
+    while (last < text.size() && !IsBlank(text[last])) ++last;
+    return text.substr(first, last - first);
+}
+
+// The RunState the runner would have for the checked style, mode and
+// environment. In the autonomic style the external variable stays visible as
+// the placeholder, since its value is known only when the job is started.
+RunState CheckedRunState(const CheckOptions& options) {
+    RunState run;
+    run.autonomic = options.autonomic;
+    run.updateMode = options.update;
+    run.forceMode = !options.update;
+    run.inMiniNT = options.preinstall;
+    run.hasExternalVariable = options.autonomic;
+    if (options.autonomic) run.externalVariable = kPlaceholder;
+    return run;
+}
+
+class Inspector {
+public:
+    Inspector(const std::string& bytes, const CheckOptions& options)
+        : bytes_(bytes), lines_(bytes_), run_(CheckedRunState(options)) {
+        text_ = TextOfBytes(&bytes_[0], bytes_.size());
+    }
+
+    CheckReport Inspect() {
+        if (text_.size < bytes_.size()) {
+            Add("nul-byte", Severity::Warning, text_.size,
+                "a zero byte ends the text here: the runner reads nothing behind it");
+        }
+        CheckFwPath();
+        const CommandSection section = FindCommandSection(text_, run_.updateMode);
+        CheckHeaders(section);
+        if (section.start != kNotFound && section.end != kNotFound) CheckSection(section);
+        std::stable_sort(findings_.begin(), findings_.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& finding : findings_) report_.findings.push_back(std::move(finding.second));
+        return std::move(report_);
+    }
+
+private:
+    void Add(const char* name, Severity severity, std::size_t position, const std::string& message) {
+        Finding finding;
+        finding.name = name;
+        finding.severity = severity;
+        finding.line = lines_.LineOf(position);
+        finding.column = lines_.ColumnOf(position);
+        finding.message = message;
+        findings_.emplace_back(position, std::move(finding));
+    }
+
+    // Only blanks before it on its line; what follows a header on its line is
+    // ignored by the runner.
+    bool StartsItsLine(std::size_t at) const {
+        while (at > 0 && IsBlank(text_.data[at - 1])) --at;
+        return at == 0 || text_.data[at - 1] == '\n';
+    }
+
+    // The runner takes a header's first occurrence anywhere in the text.
+    void CheckHeaderPlace(const char* header, std::size_t first) {
+        if (first == kNotFound || StartsItsLine(first)) return;
+        std::string message = Quoted(header) + " first stands here, inside a line: the runner takes this occurrence";
+        for (std::size_t later = FindInText(text_, first + 1, header); later != kNotFound;
+             later = FindInText(text_, later + 1, header)) {
+            if (StartsItsLine(later)) {
+                message += ", not the header on line " + std::to_string(lines_.LineOf(later));
+                break;
+            }
+        }
+        Add("header-in-text", Severity::Warning, first, message);
+    }
+
+    void CheckHeaders(const CommandSection& section) {
+        const SectionMarkers markers = MarkersOfMode(run_.updateMode);
+        const std::string mode = run_.updateMode ? " (update mode)" : " (force mode)";
+        if (section.start == kNotFound) {
+            Add("section-missing", Severity::Error, 0,
+                "no " + Quoted(markers.start) + " header" + mode + ": the run ends with 0x22030003");
+            return;
+        }
+        CheckHeaderPlace(markers.start, section.start);
+        if (section.end == kNotFound) {
+            Add("section-end-missing", Severity::Error, 0,
+                "no " + Quoted(markers.end) + " behind the command section" + mode + ": the run ends with 0x22030003");
+            return;
+        }
+        CheckHeaderPlace(markers.end, section.end);
+        if (section.end < section.start) {
+            Add("section-end-first", Severity::Error, section.end,
+                Quoted(markers.end) + " stands before " + Quoted(markers.start) + mode +
+                    ": no record of the section runs, and the run ends with 0");
+        }
+    }
+
+    void CheckFwPath() {
+        const FwPathReading reading = ReadFwPathLine(text_);
+        switch (reading.outcome) {
+        case FwPathLine::NoRuntimeSection:
+            Add("runtime-missing", Severity::Error, 0,
+                "no " + Quoted(kRuntimeHeader) + " header: reading the basic parameters fails, the run ends with 0x22030003");
+            return;
+        case FwPathLine::NoLineWithoutComment:
+            Add("runtime-missing", Severity::Error, reading.runtimeAt,
+                "only comment lines follow " + Quoted(kRuntimeHeader) +
+                    " up to the text's end: reading the basic parameters fails, the run ends with 0x22030003");
+            return;
+        case FwPathLine::NoKey:
+            Add("fwpath-missing", Severity::Error, reading.runtimeAt,
+                "no 'FWPATH=' from the first line without comment behind " + Quoted(kRuntimeHeader) +
+                    " on: the run ends with 0x22030003");
+            return;
+        case FwPathLine::Found: break;
+        }
+        CheckHeaderPlace(kRuntimeHeader, reading.runtimeAt);
+        // The autonomic style stages nothing: its value is the working directory.
+        if (run_.autonomic) return;
+        const std::string value(text_.data + reading.valueAt, reading.valueLength);
+        if (value.empty()) {
+            Add("fwpath-empty", Severity::Error, reading.keyAt,
+                "the FWPATH value is empty: the run ends with 0x22030003 (plain style)");
+            return;
+        }
+        const bool blankEnds = IsBlank(value.front()) || IsBlank(value.back());
+        const std::size_t quote = value.find('"');
+        if (blankEnds || quote != std::string::npos) {
+            Add("fwpath-blanks-quotes", Severity::Warning, reading.valueAt,
+                "the FWPATH value " + Quoted(value) +
+                    " has blanks at an end or quotes: they stay part of the directory name");
+        }
+        std::vector<std::string> names;
+        int listError = 0;
+        switch (ListStagingDirectory(value, false, &names, nullptr, &listError)) {
+        case StagingListing::TooMany:
+            Add("fwpath-too-many-files", Severity::Error, reading.valueAt,
+                "the directory " + Quoted(value) + " holds more than " + std::to_string(kMaxStagedFiles) +
+                    " files: the run ends with 0x22030003");
+            break;
+        case StagingListing::CannotList:
+            Add("fwpath-not-here", Severity::Note, reading.valueAt,
+                "the directory " + Quoted(value) +
+                    " cannot be listed here; the run fails unless it exists where the job runs");
+            break;
+        case StagingListing::Listed:
+        case StagingListing::OutOfMemory: break;
+        }
+    }
+
+    void CheckSection(const CommandSection& section) {
+        const SectionReading reading = ReadSectionLines(text_, section.start, section.end, [&](const SectionLine& line) {
+            if (line.pending) {
+                CheckRecord(line);
+            } else if (text_.data[line.start] == kStatusStarted) {
+                Add("record-started", Severity::Note, line.start, "started in an earlier run: it does not run again");
+                AddPlan(line.start, PlanAction::Started,
+                        RecordText(text_.data + line.start, line.length), false);
+            }
+            return true;
+        });
+        if (reading.end == SectionEnd::RecordWithoutLineEnd) {
+            Add("record-without-line-end", Severity::Error, reading.lineAt,
+                "the record has no line end: the run stops here with 'corrupted arg file' and 0x22030003");
+        }
+    }
+
+    void AddPlan(std::size_t position, PlanAction action, const std::string& command, bool evaluated) {
+        PlanEntry entry;
+        entry.line = lines_.LineOf(position);
+        entry.action = action;
+        entry.command = command;
+        if (evaluated) entry.rules = DescribeRules(rules_, omitCodesText_);
+        report_.plan.push_back(std::move(entry));
+    }
+
+    // Where the character at `offset` of the flag text stands in the file.
+    struct FlagPositions {
+        const Inspector* inspector;
+        const PreparedCommand* prepared;
+        std::size_t commandAt;
+        std::size_t operator()(std::size_t offset) const {
+            return inspector->FilePosition(*prepared, commandAt, std::strlen(kFlagWord) + 1 + offset);
+        }
+    };
+
+    // Where the character at `offset` of the prepared command stands in the
+    // file: the substituted external variable shifts what follows it.
+    std::size_t FilePosition(const PreparedCommand& prepared, std::size_t commandAt, std::size_t offset) const {
+        if (prepared.placeholderAt == std::string::npos || offset < prepared.placeholderAt) return commandAt + offset;
+        const std::size_t inserted = run_.hasExternalVariable ? run_.externalVariable.size() : 0;
+        if (offset < prepared.placeholderAt + inserted) return commandAt + prepared.placeholderAt;
+        return commandAt + offset - inserted + std::strlen(kPlaceholder);
+    }
+
+    void CheckRecordHead(const SectionLine& line) {
+        const char* record = text_.data + line.start;
+        if (line.length < kRecordTextPosition) {
+            Add("record-short", Severity::Warning, line.start,
+                "a record of " + std::to_string(line.length) +
+                    " characters has no text: the runner marks it and runs an empty command line");
+            return;
+        }
+        bool head = IsBlank(record[kCodeFieldPosition - 1]) && IsBlank(record[kRecordTextPosition - 1]);
+        for (std::size_t i = 0; i < kCodeFieldLength; ++i) {
+            const char c = record[kCodeFieldPosition + i];
+            head = head && ((c >= '0' && c <= '9') || c == '-');
+        }
+        if (!head) {
+            Add("record-head", Severity::Warning, line.start,
+                "the record does not begin with '0 CCC ': the runner still takes its text from the 7th character on: " +
+                    Quoted(RecordText(record, line.length)));
+        }
+    }
+
+    void CheckPrefixWord(const std::string& recordText, const PreparedCommand& prepared, std::size_t textAt) {
+        if (!prepared.forcePrefixed && !prepared.updatePrefixed) return;
+        const char* prefix = prepared.forcePrefixed ? kForcePrefix : kUpdatePrefix;
+        const std::size_t word = std::strlen(prefix);
+        if (recordText.size() <= word || IsBlank(recordText[word])) return;
+        Add("prefix-in-word", Severity::Warning, textAt,
+            Quoted(WordAround(recordText, 0)) + " begins with the prefix " + Quoted(prefix) +
+                ": the runner removes it and the character behind it and takes " + Quoted(prepared.command) +
+                (prepared.forcePrefixed ? ", skipped in update mode" : ", skipped in force mode"));
+    }
+
+    void CheckPlaceholders(const std::string& recordText, const PreparedCommand& prepared, std::size_t commandAt) {
+        if (prepared.placeholderAt == std::string::npos) return;
+        if (!run_.autonomic) {
+            Add("placeholder-plain", Severity::Warning, commandAt + prepared.placeholderAt,
+                Quoted(kPlaceholder) + " is replaced by nothing in the plain style: only the autonomic style has an external variable");
+        }
+        const std::string command = recordText.substr(prepared.commandAt);
+        const std::size_t second = command.find(kPlaceholder, prepared.placeholderAt + std::strlen(kPlaceholder));
+        if (second != std::string::npos) {
+            Add("placeholder-repeated", Severity::Warning, commandAt + second,
+                "only the first " + Quoted(kPlaceholder) + " of a record is replaced: this one stays as it is");
+        }
+    }
+
+    void CheckRecord(const SectionLine& line) {
+        CheckRecordHead(line);
+        const std::string recordText = RecordText(text_.data + line.start, line.length);
+        const PreparedCommand prepared = PrepareCommand(run_, recordText);
+        const std::size_t textAt = line.start + kRecordTextPosition;
+        const std::size_t commandAt = textAt + prepared.commandAt;
+        CheckPrefixWord(recordText, prepared, textAt);
+        CheckPlaceholders(recordText, prepared, commandAt);
+
+        if (prepared.flagCommand) {
+            const std::size_t findingsBefore = findings_.size();
+            const std::size_t word = std::strlen(kFlagWord);
+            if (prepared.command.size() > word && !IsBlank(prepared.command[word])) {
+                Add("flag-in-word", Severity::Warning, commandAt,
+                    Quoted(WordAround(prepared.command, 0)) + " begins with " + Quoted(kFlagWord) +
+                        ": the runner applies it as a flag command with the text " + Quoted(prepared.flagText) +
+                        " and runs nothing");
+            }
+            if (prepared.skippedByMode) {
+                SkippedByMode(line.start, prepared.command, false);
+                return;
+            }
+            CheckFlagText(prepared, commandAt, findingsBefore);
+            AddPlan(line.start, PlanAction::Flag, prepared.flagText, false);
+            return;
+        }
+        if (prepared.skippedUnderMiniNT) {
+            Add("skipped-in-preinstallation", Severity::Warning, commandAt,
+                "a preinstallation environment skips this command (code 0): only net commands of the service tool run there");
+            AddPlan(line.start, PlanAction::SkipPreinstall, prepared.command, true);
+            return;
+        }
+        if (prepared.skippedByMode) {
+            SkippedByMode(line.start, prepared.command, true);
+            return;
+        }
+        AddPlan(line.start, PlanAction::Run, prepared.command, true);
+    }
+
+    void SkippedByMode(std::size_t position, const std::string& command, bool evaluated) {
+        Add("record-skipped-by-mode", Severity::Note, position,
+            std::string("its prefix belongs to the other mode: in ") + (run_.updateMode ? "update" : "force") +
+                " mode it is marked and skipped");
+        AddPlan(position, PlanAction::SkipByMode, command, evaluated);
+    }
+
+    void CheckAgentText(const std::string& flagText, AgentCommand agent, const FlagPositions& flagAt) {
+        const std::size_t word = std::strlen(AgentCommandWord(agent));
+        if (flagText.size() > word && !IsBlank(flagText[word])) {
+            Add("agent-in-word", Severity::Warning, flagAt(0),
+                Quoted(WordAround(flagText, 0)) + " begins with the agent command " + Quoted(AgentCommandWord(agent)) +
+                    ": the runner carries out that command");
+        }
+        const KeywordsFound found = ReadKeywords(flagText);
+        for (int slot = 0; slot < kRuleSlotCount; ++slot) {
+            if (!found.slots[slot]) continue;
+            Add("keyword-after-agent", Severity::Warning, flagAt(found.slots[slot]->position),
+                Quoted(KeywordName(kRuleSlots[slot].keyword)) +
+                    " is ignored: a flag text that begins with an agent command defines no rule");
+        }
+    }
+
+    void CheckOmitList(const std::string& flagText, const KeywordFound& keyword, const std::string& list,
+                       const FlagPositions& flagAt) {
+        for (const std::string& item : OmitListItems(list, static_cast<std::size_t>(keyword.value))) {
+            const OmitItem read = ReadOmitItem(item, 10);
+            const std::string shown = TrimText(item);
+            const std::size_t found = flagText.find(shown, keyword.position);
+            const std::size_t at = flagAt(found == std::string::npos ? keyword.position : found);
+            if (read.outOfRange) {
+                Add("omit-item-out-of-range", Severity::Error, at,
+                    "the omit item " + Quoted(shown) +
+                        " is above 4294967295: the run ends with exit code 1 at the first evaluation that reaches it");
+            } else if (!read.number) {
+                Add("omit-item-not-number", Severity::Warning, at,
+                    "the omit item " + Quoted(shown) + " is no number: it reads as -1 and matches only code -1");
+            }
+        }
+    }
+
+    void CheckKeyword(const std::string& flagText, int slot, const KeywordFound& keyword,
+                      const KeywordsFound& found, const FlagPositions& flagAt) {
+        const RuleSlot& rule = kRuleSlots[slot];
+        const std::string name = KeywordName(rule.keyword);
+        const std::size_t length = std::strlen(rule.keyword);
+        const std::size_t at = flagAt(keyword.position);
+        const bool bare = rule.keyword[length - 1] != ' ';
+        if ((keyword.position > 0 && IsWordCharacter(flagText[keyword.position - 1])) ||
+            (bare && keyword.position + length < flagText.size() && IsWordCharacter(flagText[keyword.position + length]))) {
+            Add("keyword-in-word", Severity::Warning, at,
+                Quoted(name) + " inside the word " + Quoted(WordAround(flagText, keyword.position)) +
+                    " counts as the keyword and defines its rule");
+        }
+        const std::size_t again = flagText.find(rule.keyword, keyword.position + 1);
+        if (again != std::string::npos) {
+            Add("keyword-repeated", Severity::Warning, flagAt(again),
+                Quoted(name) + " stands twice in this flag text: only the first counts");
+        }
+        if (rule.value == SlotValue::Number) {
+            const std::size_t numberAt = flagAt(keyword.numberFrom);
+            if (keyword.number.left == flagText.size() - keyword.numberFrom) {
+                Add("number-without-digits", Severity::Warning, numberAt,
+                    Quoted(name) + " has no number behind it: it reads as 0");
+            } else if (keyword.number.outOfRange) {
+                Add("number-wraps", Severity::Warning, numberAt,
+                    "the number behind " + Quoted(name) + " does not fit in 32 bits: it reads as " +
+                        std::to_string(keyword.value));
+            }
+        }
+        if (rule.value == SlotValue::OmitList && found.omitList) CheckOmitList(flagText, keyword, *found.omitList, flagAt);
+    }
+
+    // Keywords that the runner does not see: one without its blank at the
+    // text's end, and the unconditional ones written in lower case.
+    void CheckUnseenKeywords(const std::string& flagText, const KeywordsFound& found, const FlagPositions& flagAt) {
+        for (int slot = 0; slot < kRuleSlotCount; ++slot) {
+            const RuleSlot& rule = kRuleSlots[slot];
+            const std::string name = KeywordName(rule.keyword);
+            if (found.slots[slot]) continue;
+            if (name.size() != std::strlen(rule.keyword) && flagText.size() >= name.size() &&
+                flagText.compare(flagText.size() - name.size(), name.size(), name) == 0) {
+                Add("keyword-at-end", Severity::Warning, flagAt(flagText.size() - name.size()),
+                    Quoted(name) + " is the last word of the flag text and defines no rule");
+            }
+            if (name.size() != std::strlen(rule.keyword)) continue;
+            std::string lower = name;
+            for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            for (std::size_t at = flagText.find(lower); at != std::string::npos; at = flagText.find(lower, at + 1)) {
+                const std::size_t behind = at + lower.size();
+                if ((at > 0 && IsWordCharacter(flagText[at - 1])) ||
+                    (behind < flagText.size() && IsWordCharacter(flagText[behind]))) {
+                    continue;
+                }
+                Add("keyword-lower-case", Severity::Warning, flagAt(at),
+                    Quoted(lower) + " defines nothing: the keyword is " + Quoted(name));
+            }
+        }
+    }
+
+    // `findingsBefore`: the findings before the record's flag word was looked at.
+    void CheckFlagText(const PreparedCommand& prepared, std::size_t commandAt, std::size_t findingsBefore) {
+        const std::string& flagText = prepared.flagText;
+        const FlagPositions flagAt{this, &prepared, commandAt};
+        const AgentCommand agent = ReadAgentCommand(flagText);
+        if (agent != AgentCommand::None) {
+            CheckAgentText(flagText, agent, flagAt);
+            return;
+        }
+        KeywordsFound found = ReadKeywords(flagText);
+        bool anyKeyword = false;
+        for (int slot = 0; slot < kRuleSlotCount; ++slot) {
+            if (!found.slots[slot]) continue;
+            anyKeyword = true;
+            CheckKeyword(flagText, slot, *found.slots[slot], found, flagAt);
+        }
+        CheckUnseenKeywords(flagText, found, flagAt);
+        if (!anyKeyword && findings_.size() == findingsBefore) {
+            Add("flag-without-effect", Severity::Warning, flagAt(0),
+                "the flag text " + Quoted(flagText) + " holds no agent command and no rule keyword: it does nothing");
+        }
+        ApplyKeywords(rules_, omitCodesText_, found);
+    }
+
+    std::string bytes_;
+    TextView text_;
+    LineIndex lines_;
+    RunState run_;
+    // The rule table as flag commands leave it, simulated by the runner's reading.
+    RuleTable rules_;
+    std::optional<std::string> omitCodesText_;
+    std::vector<std::pair<std::size_t, Finding>> findings_;
+    CheckReport report_;
+};
+
+}  // namespace
+
+const char* PlanActionWord(PlanAction action) {
+    switch (action) {
+    case PlanAction::Run: return "run";
+    case PlanAction::SkipByMode: return "skip-mode";
+    case PlanAction::SkipPreinstall: return "skip-preinstall";
+    case PlanAction::Started: return "started";
+    case PlanAction::Flag: return "flag";
+    }
+    return "run";
+}
+
+CheckReport InspectArgumentFile(const std::string& bytes, const CheckOptions& options) {
+    return Inspector(bytes, options).Inspect();
+}
+
+std::string CheckedFor(const CheckOptions& options) {
+    return std::string(options.autonomic ? "autonomic style" : "plain style") +
+           (options.update ? ", update mode" : ", force mode") +
+           (options.preinstall ? ", preinstallation environment" : ", normal environment");
+}

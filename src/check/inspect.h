@@ -1,0 +1,43 @@
+// Checks an argument file by the runner's own reading of it: its sections,
+// records, prefixes, flag texts, omit lists and FWPATH line. Nothing is run,
+// changed or locked; the rule table is simulated on a copy.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "check/check_options.h"
+#include "check/finding.h"
+
+/// What the runner does with one line of the command section.
+enum class PlanAction {
+    Run,             ///< the command runs
+    SkipByMode,      ///< marked and skipped: the prefix belongs to the other mode
+    SkipPreinstall,  ///< marked and skipped in a preinstallation environment
+    Started,         ///< started in an earlier run: never run again
+    Flag,            ///< a flag command: rules or an agent operation
+};
+/// "run", "skip-mode", "skip-preinstall", "started" or "flag".
+const char* PlanActionWord(PlanAction action);
+
+struct PlanEntry {
+    std::size_t line = 0;
+    PlanAction action = PlanAction::Run;
+    std::string command;  ///< the command as the runner has it; the flag text of a flag command
+    /// The rules in force when the step's code is evaluated, in words; empty
+    /// for steps that are not evaluated (flag commands, started records).
+    std::string rules;
+};
+
+struct CheckReport {
+    std::vector<Finding> findings;  ///< in the order of their position
+    std::vector<PlanEntry> plan;
+};
+
+/// Checks the bytes of an argument file for the style, mode and environment
+/// of `options`. The FWPATH directory is listed only when it exists here.
+CheckReport InspectArgumentFile(const std::string& bytes, const CheckOptions& options);
+
+/// "plain style, force mode, normal environment" and the like.
+std::string CheckedFor(const CheckOptions& options);

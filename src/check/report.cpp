@@ -1,0 +1,124 @@
+#include "check/report.h"
+
+#include <cstdio>
+
+namespace {
+
+struct Counts {
+    std::size_t errors = 0;
+    std::size_t warnings = 0;
+    std::size_t notes = 0;
+};
+
+Counts CountFindings(const CheckReport& report) {
+    Counts counts;
+    for (const Finding& finding : report.findings) {
+        switch (finding.severity) {
+        case Severity::Error: ++counts.errors; break;
+        case Severity::Warning: ++counts.warnings; break;
+        case Severity::Note: ++counts.notes; break;
+        }
+    }
+    return counts;
+}
+
+std::string Counted(std::size_t count, const char* word) {
+    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+// A command of the plan on one line: its line breaks and other control bytes
+// shown as \xHH, so that every plan line stays one line.
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            line += escaped;
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
+}  // namespace
+
+int CheckExitCode(const CheckReport& report) {
+    const Counts counts = CountFindings(report);
+    if (counts.errors > 0) return 2;
+    return counts.warnings > 0 ? 1 : 0;
+}
+
+std::string FormatText(const CheckReport& report, const CheckOptions& options) {
+    std::string out;
+    if (options.plan) {
+        for (const PlanEntry& entry : report.plan) {
+            const std::string where = options.file + ":" + std::to_string(entry.line) + ": ";
+            if (!entry.rules.empty()) out += where + "rules: " + entry.rules + "\n";
+            out += where + PlanActionWord(entry.action) + ": " + OneLine(entry.command) + "\n";
+        }
+        out += options.file + ": plan: a rule's verdict other than 0 ends the walk at run time; the records behind it then stay pending\n";
+    }
+    for (const Finding& finding : report.findings) {
+        out += options.file + ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column) + ": " +
+               SeverityWord(finding.severity) + ": " + OneLine(finding.message) + " [" + finding.name + "]\n";
+    }
+    const Counts counts = CountFindings(report);
+    out += options.file + ": " + Counted(counts.errors, "error") + ", " + Counted(counts.warnings, "warning") + ", " +
+           Counted(counts.notes, "note") + " (" + CheckedFor(options) + ")\n";
+    return out;
+}
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"') {
+            out += "\\\"";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (byte < 0x20 || byte > 0x7E) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string FormatJson(const CheckReport& report, const CheckOptions& options) {
+    std::string out = "{\"file\":" + JsonString(options.file) + ",\"checked\":{\"style\":" +
+                      JsonString(options.autonomic ? "autonomic" : "plain") +
+                      ",\"mode\":" + JsonString(options.update ? "update" : "force") +
+                      ",\"preinstall\":" + (options.preinstall ? "true" : "false") + "},\"findings\":[";
+    const char* separator = "";
+    for (const Finding& finding : report.findings) {
+        out += separator;
+        out += "{\"name\":" + JsonString(finding.name) + ",\"severity\":" + JsonString(SeverityWord(finding.severity)) +
+               ",\"line\":" + std::to_string(finding.line) + ",\"column\":" + std::to_string(finding.column) +
+               ",\"message\":" + JsonString(finding.message) + "}";
+        separator = ",";
+    }
+    out += "]";
+    if (options.plan) {
+        out += ",\"plan\":[";
+        separator = "";
+        for (const PlanEntry& entry : report.plan) {
+            out += separator;
+            out += "{\"line\":" + std::to_string(entry.line) + ",\"action\":" + JsonString(PlanActionWord(entry.action)) +
+                   ",\"command\":" + JsonString(entry.command);
+            if (!entry.rules.empty()) out += ",\"rules\":" + JsonString(entry.rules);
+            out += "}";
+            separator = ",";
+        }
+        out += "]";
+    }
+    const Counts counts = CountFindings(report);
+    out += ",\"summary\":{\"errors\":" + std::to_string(counts.errors) + ",\"warnings\":" +
+           std::to_string(counts.warnings) + ",\"notes\":" + std::to_string(counts.notes) + "}}\n";
+    return out;
+}

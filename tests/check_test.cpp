@@ -1,0 +1,184 @@
+// The checker run as a program: its plan agrees with what the runner does,
+// it reads a file that the runner holds, the demo job checks clean, and its
+// exit codes and formats.
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ostmerrow_version.h"
+#include "registry_fixture.h"
+
+namespace {
+
+const char kMiniNTKey[] = "SYSTEM\\CurrentControlSet\\Control\\MiniNT";
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(WithoutCarriageReturns(text));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class CheckProgram : public RegistryFixture {
+protected:
+    // Runs the checker in the job directory with `args`.
+    Run Check(const std::string& args) const { return RunProgram(CheckPath(), args); }
+
+    // Commands of the plan's "run" lines, by their last word (the tag that the
+    // probe appends to ran.txt), and the lines of records the runner will mark.
+    void ReadPlan(const std::string& options, std::vector<std::string>* tags, std::set<std::size_t>* marked) const {
+        const Run plan = Check("--plan " + options + " gf.arg");
+        ASSERT_LE(plan.exitCode, 2u) << plan.output << plan.errors;
+        for (const std::string& line : Lines(plan.output)) {
+            const std::size_t colon = line.find(':', std::string("gf.arg:").size());
+            if (line.rfind("gf.arg:", 0) != 0 || colon == std::string::npos || colon == 7 ||
+                line.find_first_not_of("0123456789", 7) != colon) {
+                continue;  // the summary and the plan's closing line
+            }
+            const std::string rest = line.substr(colon + 2);
+            const std::size_t number = std::stoul(line.substr(7, colon - 7));
+            if (rest.rfind("run: ", 0) == 0) tags->push_back(rest.substr(rest.rfind(' ') + 1));
+            for (const char* action : {"run: ", "skip-mode: ", "skip-preinstall: ", "flag: "}) {
+                if (rest.rfind(action, 0) == 0) marked->insert(number);
+            }
+        }
+    }
+
+    // Lines of the argument file whose status went from 0 to 1.
+    static std::set<std::size_t> MarkedLines(const std::string& before, const std::string& after) {
+        const std::vector<std::string> old = Lines(before);
+        const std::vector<std::string> now = Lines(after);
+        std::set<std::size_t> marked;
+        for (std::size_t i = 0; i < old.size() && i < now.size(); ++i) {
+            if (old[i].rfind("0", 0) == 0 && now[i].rfind("1", 0) == 0) marked.insert(i + 1);
+        }
+        return marked;
+    }
+};
+
+TEST_F(CheckProgram, ThePlanListsTheCommandsTheRunnerRuns) {
+    // Every command succeeds and appends its tag to ran.txt once. Where a line
+    // begins with a program that fails or does not exist here (no service x or
+    // Quelmar, no vorqlet), the probe behind || appends the tag.
+    const std::vector<std::vector<std::string>> jobs = {
+        {"[UpdCommands]",
+         "0 000 update {probe} append ran.txt upd-update",
+         "0 000 force {probe} append ran.txt upd-force",
+         "1 000 {probe} append ran.txt upd-started",
+         "0 000 flag abort_ne 0",
+         "0 000 {probe} append ran.txt upd-plain",
+         "[Commands]",
+         "0 000 flag abort_ne 0 omit_ret_codes 3",
+         "0 000 {probe} append ran.txt plain",
+         "1 000 {probe} append ran.txt started",
+         "0 000 force {probe} append ran.txt force",
+         "0 000 update {probe} append ran.txt update",
+         "; a comment {probe} append ran.txt comment",
+         "0 000 update flag abort_eq 0",
+         "0 000 NET STOP x || {probe} append ran.txt net",
+         "0 000 vorqlet.exe || {probe} append ran.txt vorqlet",
+         "0 000 net start Quelmar || {probe} append ran.txt quelmar",
+         "0 000 forced.exe || {probe} append ran.txt forced",
+         "[Manager]"},
+        // The walk ends at a record that holds the end marker's text.
+        {"[Commands]",
+         "0 000 {probe} append ran.txt first",
+         "0 000 {probe} append ran.txt [Manager] second",
+         "0 000 {probe} append ran.txt third",
+         "[Manager]"},
+    };
+    struct Mode {
+        const char* checkOptions;
+        const char* runOptions;
+        bool miniNT;
+    };
+    // The plain style reads -update only as the third or fourth word of its
+    // options; -n beside it changes nothing here.
+    const Mode modes[] = {{"", "", false}, {"--update", "-n -update", false}, {"--preinstall", "", true}};
+    WriteFile("fw/none", "");
+    for (std::size_t job = 0; job < jobs.size(); ++job) {
+        std::vector<std::string> lines = {"[Runtime]", "FWPATH=" + Expand("{dir}/fw"), ""};
+        for (const std::string& line : jobs[job]) lines.push_back(Expand(line));
+        const std::string argFile = CrLfLines(lines);
+        for (const Mode& mode : modes) {
+            SCOPED_TRACE("job " + std::to_string(job) + " " + mode.checkOptions);
+            if (mode.miniNT) CreateMachineKey(kMiniNTKey);
+            WriteFile("gf.arg", argFile);
+            fs::remove(JobDir() / "ran.txt");
+            std::vector<std::string> planned;
+            std::set<std::size_t> plannedMarks;
+            ReadPlan(mode.checkOptions, &planned, &plannedMarks);
+            EXPECT_EQ(ReadFile("gf.arg"), argFile) << "the checker changed the file";
+
+            RunPlain(mode.runOptions);
+            EXPECT_EQ(Lines(ReadFile("ran.txt")), planned);
+            EXPECT_EQ(MarkedLines(argFile, ReadFile("gf.arg")), plannedMarks);
+            if (mode.miniNT) DeleteCreatedKeys();
+        }
+    }
+}
+
+TEST_F(CheckProgram, ReadsTheFileWhileTheRunnerHoldsIt) {
+    WriteFile("fw/none", "");
+    WriteArgFile("{dir}/fw", {
+        "0 000 " + CheckPath() + " --plan gf.arg > during.txt",
+        "0 000 {probe} exit 0",
+    });
+    const Run run = RunPlain();
+    EXPECT_EQ(run.exitCode, 0u) << run.errors;
+    const std::string during = WithoutCarriageReturns(ReadFile("during.txt"));
+    // The checker saw the running record as started and the next as pending.
+    EXPECT_NE(during.find("gf.arg:5: started: "), std::string::npos) << during;
+    EXPECT_NE(during.find("gf.arg:6: run: "), std::string::npos) << during;
+    // Its code (0: notes only) was journalled.
+    EXPECT_NE(ReadFile("gf.arg").find("1 000 " + CheckPath()), std::string::npos);
+}
+
+TEST_F(CheckProgram, TheDemoJobChecksClean) {
+    std::ifstream in(std::string(OSTMERROW_SOURCE_DIR) + "/examples/demo/gf.arg.in", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::string demo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // As scripts/demo.sh prepares it: the files' directory filled in, CR LF line ends.
+    const std::size_t at = demo.find("@FILES@");
+    ASSERT_NE(at, std::string::npos);
+    demo.replace(at, 7, (JobDir() / "files").string());
+    WriteFile("files/readme.txt", "x");
+    WriteFile("gf.arg", CrLfLines(Lines(demo)));
+    const Run run = Check("gf.arg");
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_NE(run.output.find("gf.arg: 0 errors, 0 warnings"), std::string::npos) << run.output;
+}
+
+TEST_F(CheckProgram, ExitCodesAndFormats) {
+    WriteFile("fw/none", "");
+    struct Case {
+        std::vector<std::string> records;
+        std::uint32_t exitCode;
+        const char* found;
+    };
+    const Case cases[] = {
+        {{"0 000 {probe} exit 0", "1 000 done"}, 0, "note: started in an earlier run"},
+        {{"0 000 flag abort_ne"}, 1, "gf.arg:5:12: warning: 'abort_ne' is the last word"},
+        {{"0 000 flag omit_ret_codes 4294967296"}, 2, "[omit-item-out-of-range]"},
+    };
+    for (const Case& c : cases) {
+        WriteArgFile("{dir}/fw", c.records);
+        const Run text = Check("gf.arg");
+        EXPECT_EQ(text.exitCode, c.exitCode) << text.output;
+        EXPECT_NE(text.output.find(c.found), std::string::npos) << text.output;
+        const Run json = Check("--format=json gf.arg");
+        EXPECT_EQ(json.exitCode, c.exitCode) << json.output;
+        EXPECT_EQ(json.output.rfind("{\"file\":\"gf.arg\",\"checked\":{\"style\":\"plain\"", 0), 0u) << json.output;
+    }
+    EXPECT_EQ(Check("missing.arg").exitCode, 3u);
+    EXPECT_EQ(Check("--no-such-option gf.arg").exitCode, 4u);
+    const Run version = Check("--version");
+    EXPECT_EQ(version.exitCode, 0u);
+    EXPECT_EQ(WithoutCarriageReturns(version.output), std::string(OSTMERROW_VERSION_TEXT) + "\n");
+}
+
+}  // namespace
