@@ -9,6 +9,7 @@
 #include "check/inspect.h"
 #include "check/report.h"
 #include "ostmerrow_version.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr int kExitUsage = 4;
 // The whole file, opened for reading only and shared fully; nothing is held
 // on it afterwards. A directory, or any read error, counts as unreadable.
 bool ReadWholeFile(const std::string& path, std::string* bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::OpenFileStream(path.c_str(), "rb");
     if (file == nullptr) return false;
     char buffer[65536];
     std::size_t got = 0;

@@ -91,8 +91,9 @@ int CopyFileReplacing(const char* source, const char* destination);
 /// on the same volume. 0 or the error code.
 int RenameFileReplacing(const char* source, const char* destination);
 /// Opens a file stream as std::fopen does with `mode` ("r", "w" or "a", then
-/// "+" and "b" as needed), for any path the system can hold. No command the
-/// program starts inherits it. Null when it cannot be opened.
+/// "+" and "b" as needed), for any path the system can hold. Others may read
+/// and write the file meanwhile (and delete it, when the stream only reads).
+/// No command the program starts inherits it. Null when it cannot be opened.
 std::FILE* OpenFileStream(const char* path, const char* mode);
 /// Opens a copy's destination for writing from its start: created when
 /// missing, emptied when it holds bytes. On POSIX a symbolic link there is

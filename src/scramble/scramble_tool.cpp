@@ -44,7 +44,7 @@ std::FILE* CreateTemporaryBeside(const std::string& output, std::string* tempora
     for (int attempt = 0; attempt < kTemporaryNames; ++attempt) {
         *temporary = output + ".scramble-" + std::to_string(attempt) + ".tmp";
         if (platform::PathExists(temporary->c_str())) continue;
-        return std::fopen(temporary->c_str(), "wb");
+        return platform::OpenFileStream(temporary->c_str(), "wb");
     }
     return nullptr;
 }
@@ -56,7 +56,7 @@ std::FILE* CreateTemporaryBeside(const std::string& output, std::string* tempora
 int WriteTransformed(const ScrambleRequest& request, std::uint64_t count, std::uint32_t type,
                      std::string* message) {
     const bool scramble = request.action == ScrambleAction::Scramble;
-    std::FILE* input = std::fopen(request.input.c_str(), "rb");
+    std::FILE* input = platform::OpenFileStream(request.input.c_str(), "rb");
     if (input == nullptr) {
         *message += CannotRead(request.input, StreamError());
         return kScrambleExitFailure;
@@ -152,7 +152,7 @@ int ReadMarkInfo(const char* path, MarkInfo* info) {
     if (error != 0) return error;
     info->marker = 0;
     if (info->size < kMarkerLength) return 0;
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = platform::OpenFileStream(path, "rb");
     if (file == nullptr) return StreamError();
     unsigned char trailer[kMarkerLength];
     const bool read = ::fseeko64(file, static_cast<long long>(info->size - kMarkerLength), SEEK_SET) == 0 &&

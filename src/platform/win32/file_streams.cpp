@@ -55,9 +55,11 @@ std::FILE* OpenSharedStream(const char* path, const char* mode, DWORD share) {
 
 }  // namespace
 
-// The sharing of the runtime's own opens: others may read and write.
+// The sharing of the runtime's own opens: others may read and write; a stream
+// that only reads shares fully, deletion included, so it holds nothing back.
 std::FILE* OpenFileStream(const char* path, const char* mode) {
-    return OpenSharedStream(path, mode, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    const bool readsOnly = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
+    return OpenSharedStream(path, mode, FILE_SHARE_READ | FILE_SHARE_WRITE | (readsOnly ? FILE_SHARE_DELETE : 0));
 }
 
 std::FILE* OpenCopyDestination(const char* path) { return OpenFileStream(path, "wb"); }
