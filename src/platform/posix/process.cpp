@@ -69,13 +69,6 @@ int RunCommandLine(const char* commandLine, int* startError) {
     return code == kShellNotFound ? kInterpreterAnswerNotFound : code;
 }
 
-bool GetEnvironmentValue(const char* name, std::string* value) {
-    const char* found = std::getenv(name);
-    if (found == nullptr) return false;
-    *value = found;
-    return true;
-}
-
 int PutEnvironmentEntry(const std::string& entry) {
     // setenv keeps a copy of its own, and the C library keeps every copy it
     // made reachable: a replaced value is neither freed under a reader nor

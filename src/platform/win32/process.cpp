@@ -16,13 +16,6 @@ int RunCommandLine(const char* commandLine, int* startError) {
     return code;
 }
 
-bool GetEnvironmentValue(const char* name, std::string* value) {
-    const char* found = std::getenv(name);
-    if (found == nullptr) return false;
-    *value = found;
-    return true;
-}
-
 int PutEnvironmentEntry(const std::string& entry) {
     // The runtime copies the entry and also updates the process environment
     // block, which the commands started later inherit.
