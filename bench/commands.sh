@@ -44,18 +44,7 @@ run_job() {
 
 run_loop() { "$work/spawn_loop" "$count" "$work/loop.map" true; }
 
-# milliseconds COMMAND...: wall time of the command, the page cache's dirty
-# pages written out first so that no round pays for the previous one.
-milliseconds() {
-  sync
-  local start end
-  start=$(date +%s%N)
-  "$@"
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000000))
-}
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+source "$here/timing.inc"
 
 make_job
 run_job  # warm the caches

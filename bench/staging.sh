@@ -65,18 +65,7 @@ scramble_and_remove() {
   rm "${@: -1}"
 }
 
-# milliseconds COMMAND...: wall time of the command after the page cache's
-# dirty pages have gone to disk, so that no round pays for the previous one.
-milliseconds() {
-  sync
-  local start end
-  start=$(date +%s%N)
-  "$@"
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000000))
-}
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+source "$(dirname "$0")/timing.inc"
 
 # compare LABEL TARGET OURS THEIRS: OURS and THEIRS are "NAME COMMAND ARGS..."
 # (split at blanks); the first run of OURS warms the page cache with the source.
