@@ -60,7 +60,15 @@ std::uint32_t MapAndWalk(RunState& run, platform::ArgumentFile& file) {
             LogLine(run, "ERROR %d copy files\n", static_cast<int>(copyResult));
             return ErrArgFile;
         }
-        platform::ChangeDirectory(run.execPath->c_str());
+        // The commands expect the staged files beside them, and the cleanup
+        // deletes the staged names in the current directory: a run that cannot
+        // enter the execution directory (on Windows one too long for a
+        // current directory, even by its short name) must not go on elsewhere.
+        const int error = platform::ChangeDirectory(run.execPath->c_str());
+        if (error != 0) {
+            LogLine(run, "ERROR %d changing into the execution directory %s\n", error, run.execPath->c_str());
+            return ErrArgFile;
+        }
     }
 
     const CommandSection section = FindCommandSection(text, run.updateMode);
