@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the fuzz preset (clang, libFuzzer, ASan+UBSan) and runs every fuzz
+# target one after another, for SECONDS each (default 60; 0 for no time
+# limit) and at most RUNS executions each when given. Prints per target the
+# executions done and whether it crashed; ends non-zero when one did.
+#
+#   scripts/fuzz.sh [SECONDS] [RUNS]
+#
+# Seeds come from fuzz/corpus/<target>/; what the fuzzer adds goes to
+# build/fuzz/corpus/<target>/, crashing inputs to build/fuzz/artifacts/.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+seconds=${1:-60}
+runs=${2:--1}
+
+cmake --preset fuzz >/dev/null && cmake --build --preset fuzz >/dev/null || {
+    echo "fuzz.sh: the fuzz preset does not build" >&2
+    exit 1
+}
+
+# The copier's target works on real files: a memory file system keeps it fast.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+
+build="$root/build/fuzz"
+mkdir -p "$build/artifacts"
+crashed=()
+for source in "$root"/fuzz/*_fuzz.cpp; do
+    target=$(basename "$source" .cpp)
+    name=${target%_fuzz}
+    mkdir -p "$build/corpus/$name"
+    log="$build/artifacts/$name.log"
+    "$build/$target" -max_total_time="$seconds" -runs="$runs" -print_final_stats=1 \
+        -artifact_prefix="$build/artifacts/$name-" \
+        "$build/corpus/$name" "$root/fuzz/corpus/$name" >"$log" 2>&1
+    status=$?
+    executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+    if [ $status -eq 0 ]; then
+        echo "$name: ${executions:-0} executions, no crash"
+    else
+        echo "$name: ${executions:-?} executions, CRASHED (exit $status, see $log)"
+        grep -E "broken promise|ERROR|SUMMARY|Test unit written" "$log" | head -n 5 | sed 's/^/    /'
+        crashed+=("$name")
+    fi
+done
+
+if [ ${#crashed[@]} -ne 0 ]; then
+    echo "fuzz.sh: crashed: ${crashed[*]}"
+    exit 1
+fi
