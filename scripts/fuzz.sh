@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the fuzz preset (clang, libFuzzer, ASan+UBSan) and runs every fuzz
-# target one after another, for SECONDS each (default 60; 0 for no time
-# limit) and at most RUNS executions each when given. Prints per target the
-# executions done and whether it crashed; ends non-zero when one did.
+# Builds the fuzz preset (clang, libFuzzer, ASan+UBSan) and runs the fuzz
+# targets one after another (every target, or those named), for SECONDS each
+# (default 60; 0 for no time limit) and at most RUNS executions each when
+# given. Prints per target the executions done and whether it crashed; ends
+# non-zero when one did.
 #
-#   scripts/fuzz.sh [SECONDS] [RUNS]
+#   scripts/fuzz.sh [SECONDS] [RUNS] [TARGET...]    targets: the names in fuzz/ without _fuzz.cpp
 #
 # Seeds come from fuzz/corpus/<target>/; what the fuzzer adds goes to
 # build/fuzz/corpus/<target>/, crashing inputs to build/fuzz/artifacts/.
@@ -13,6 +14,11 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-60}
 runs=${2:--1}
+shift $(($# < 2 ? $# : 2))
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+    for source in fuzz/*_fuzz.cpp; do names+=("$(basename "$source" _fuzz.cpp)"); done
+fi
 
 cmake --preset fuzz >/dev/null && cmake --build --preset fuzz >/dev/null || {
     echo "fuzz.sh: the fuzz preset does not build" >&2
@@ -25,9 +31,13 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDI
 build="$root/build/fuzz"
 mkdir -p "$build/artifacts"
 crashed=()
-for source in "$root"/fuzz/*_fuzz.cpp; do
-    target=$(basename "$source" .cpp)
-    name=${target%_fuzz}
+for name in "${names[@]}"; do
+    target=${name}_fuzz
+    if [ ! -x "$build/$target" ]; then
+        echo "$name: no such fuzz target"
+        crashed+=("$name")
+        continue
+    fi
     mkdir -p "$build/corpus/$name"
     log="$build/artifacts/$name.log"
     "$build/$target" -max_total_time="$seconds" -runs="$runs" -print_final_stats=1 \
@@ -45,6 +55,6 @@ for source in "$root"/fuzz/*_fuzz.cpp; do
 done
 
 if [ ${#crashed[@]} -ne 0 ]; then
-    echo "fuzz.sh: crashed: ${crashed[*]}"
+    echo "fuzz.sh: failed: ${crashed[*]}"
     exit 1
 fi
