@@ -40,7 +40,13 @@ for name in "${names[@]}"; do
     fi
     mkdir -p "$build/corpus/$name"
     log="$build/artifacts/$name.log"
-    "$build/$target" -max_total_time="$seconds" -runs="$runs" -print_final_stats=1 \
+    # Longer inputs reach no further code, and each byte costs time in every
+    # pass over the text; flag texts and omit lists are read once per code.
+    case $name in
+        flag_rules|omit_list) max_len=256 ;;
+        *) max_len=512 ;;
+    esac
+    "$build/$target" -max_total_time="$seconds" -runs="$runs" -max_len="$max_len" -print_final_stats=1 \
         -artifact_prefix="$build/artifacts/$name-" \
         "$build/corpus/$name" "$root/fuzz/corpus/$name" >"$log" 2>&1
     status=$?
