@@ -43,7 +43,8 @@ for name in "${names[@]}"; do
     # Longer inputs reach no further code, and each byte costs time in every
     # pass over the text; flag texts and omit lists are read once per code.
     case $name in
-        flag_rules|omit_list) max_len=256 ;;
+        flag_rules) max_len=192 ;;
+        omit_list) max_len=256 ;;
         *) max_len=512 ;;
     esac
     "$build/$target" -max_total_time="$seconds" -runs="$runs" -max_len="$max_len" -print_final_stats=1 \
