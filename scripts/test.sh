@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs what the builds need, builds every preset and runs every suite:
 # host and host-asan natively, windows (and windows-x86 where this machine can
-# run 32-bit programs) under Wine. Ends non-zero when anything failed.
+# run 32-bit programs) under Wine, and a short run of every fuzz target. Ends
+# non-zero when anything failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 install_missing() {
+  # clang and its runtime libraries (libFuzzer among them) build the fuzz preset.
   local wanted=(cmake ninja-build g++ googletest g++-mingw-w64-x86-64-posix
-                g++-mingw-w64-i686-posix wine wine64)
+                g++-mingw-w64-i686-posix wine wine64 clang libclang-rt-dev)
   local missing=()
   for package in "${wanted[@]}"; do
     dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
@@ -65,7 +67,7 @@ can_run_32bit_wine() {
 install_missing || failures+=("install")
 scripts/check-layers.sh || failures+=("layers")
 
-for preset in host host-asan windows windows-x86; do build_preset "$preset"; done
+for preset in host host-asan windows windows-x86 fuzz; do build_preset "$preset"; done
 run_native_suite host
 run_native_suite host-asan
 run_wine_suite windows x86_64
@@ -74,6 +76,9 @@ if can_run_32bit_wine; then
 else
   echo "== test windows-x86: not run, this machine cannot execute 32-bit programs (built only)"
 fi
+
+echo "== fuzz smoke"
+"$root/scripts/fuzz.sh" 8 || failures+=("fuzz")
 
 if [ ${#failures[@]} -ne 0 ]; then
   echo "FAILED: ${failures[*]}"

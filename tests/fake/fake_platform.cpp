@@ -1,6 +1,9 @@
 #include "fake/fake_platform.h"
 
+#include <cerrno>
 #include <cstring>
+
+#include "platform/command_path.h"
 
 FakePlatform& Fake() {
     static FakePlatform fake;
@@ -22,9 +25,20 @@ const char kPathListSeparator = ':';
 
 int LastErrorCode() { return 0; }
 
-int OpenArgumentFile(const char*, bool, ArgumentFile*) { return Record("open argument file"); }
-int CreateArgumentFileMapping(ArgumentFile*) { return Record("map"); }
-int MapArgumentFileView(ArgumentFile*) { return Record("view"); }
+int OpenArgumentFile(const char*, bool, ArgumentFile* file) {
+    if (Fake().argumentFile) file->file = 4;
+    return Record("open argument file");
+}
+int CreateArgumentFileMapping(ArgumentFile* file) {
+    if (!Fake().argumentFile) return Record("map");
+    if (Fake().argumentFile->empty()) return Record("map", EINVAL);
+    file->size = Fake().argumentFile->size();
+    return Record("map");
+}
+int MapArgumentFileView(ArgumentFile* file) {
+    if (Fake().argumentFile) file->view = Fake().argumentFile->data();
+    return Record("view");
+}
 int FlushArgumentFileView(ArgumentFile* file) {
     return Record("flush " + std::string(file->view != nullptr ? file->view : "", file->size));
 }
@@ -109,13 +123,19 @@ void CloseToken(TokenHandle) { Record("close token"); }
 
 int RunCommandLine(const char* commandLine, int* startError) {
     *startError = Fake().runStartError;
-    return Record(std::string("run ") + commandLine, Fake().runResult);
+    auto& results = Fake().runResults;
+    int result = Fake().runResult;
+    if (!results.empty()) {
+        result = results.front();
+        results.erase(results.begin());
+    }
+    return Record(std::string("run ") + commandLine, result);
 }
 bool SearchEnvironmentPath(const char* name, std::string* fullPath) {
     *fullPath = name;
     return Fake().existingPaths[name];
 }
-bool IsAbsoluteCommandPath(const char* programPart) { return programPart[0] == '/'; }
+bool IsAbsoluteCommandPath(const char* programPart) { return HasSlashRoot(programPart); }
 bool GetEnvironmentValue(const char*, std::string*) { return false; }
 int PutEnvironmentEntry(const std::string& entry) { return Record("putenv " + entry); }
 

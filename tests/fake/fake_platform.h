@@ -1,9 +1,12 @@
 // A recording stand-in for the platform layer, for unit tests of cases the real
 // layers cannot produce: an interpreter that cannot start, a privilege step
 // that fails, the order of journal flushes and the calls they must precede.
+// The fuzz targets run whole jobs over it: it never runs a command, touches no
+// file and restarts nothing.
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@ struct FakePlatform {
 
     // Results the next calls give.
     int runResult = 0;
+    std::vector<int> runResults;  ///< answered in turn by the command runs; then runResult
     int runStartError = 0;
     int tokenResult = 0;
     int lookupPrivilegeResult = 0;
@@ -31,6 +35,11 @@ struct FakePlatform {
     std::map<std::string, bool> existingPaths;
     std::vector<std::string> listedFiles;  ///< what a listing visits, as files
     int listResult = 0;                    ///< what the listing gives after them
+    /// An argument file held in memory: when set, opening it succeeds and the
+    /// mapped view is these bytes, written through in place (exactly as many as
+    /// the file has, so a sanitizer sees any access past its end); an empty file
+    /// cannot be mapped (EINVAL), as on the host layer.
+    std::optional<std::vector<char>> argumentFile;
 
     /// Back to no calls and every result 0.
     void Reset() { *this = FakePlatform(); }
