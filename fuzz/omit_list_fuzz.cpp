@@ -10,6 +10,7 @@
 #include "fake/fake_platform.h"
 #include "fuzz_support.h"
 #include "rules/evaluate.h"
+#include "rules/rule_slots.h"
 #include "run/codes.h"
 #include "run/run_state.h"
 
