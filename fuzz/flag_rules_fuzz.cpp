@@ -70,7 +70,7 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.rfind
 
 std::int32_t ApplyToModel(Model& model, const RunState& run, const std::string& text) {
     if (StartsWith(text, "StopAgent") || StartsWith(text, "StartAgent")) return 0;  // the fake service obeys
-    if (StartsWith(text, "CopyAgent")) return run.autonomic ? 55 : 2;              // no file exists in the fake
+    if (StartsWith(text, "CopyAgent")) return run.autonomic ? 55 : 2;               // no file exists in the fake
     for (int slot = 0; slot < kRuleSlotCount; ++slot) {
         const Rule& rule = kRules[slot];
         const std::size_t at = text.find(rule.keyword);

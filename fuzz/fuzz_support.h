@@ -13,12 +13,12 @@
 #include <vector>
 
 /// Ends the run so that libFuzzer reports the input: a promise of the core was broken.
-#define FUZZ_CHECK(condition)                                                               \
-    do {                                                                                    \
-        if (!(condition)) {                                                                 \
+#define FUZZ_CHECK(condition)                                                                    \
+    do {                                                                                         \
+        if (!(condition)) {                                                                      \
             std::fprintf(stderr, "%s:%d: broken promise: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                   \
-        }                                                                                   \
+            std::abort();                                                                        \
+        }                                                                                        \
     } while (0)
 
 /// The fuzzer's bytes, taken from the front.
@@ -64,9 +64,9 @@ inline bool IsConversionSpace(char c) {
 
 /// A number as the runtime's unsigned conversion with a 32-bit result reads it.
 struct ReferenceNumber {
-    std::uint32_t value = 0;   ///< modulo 2^32, negated after a minus sign
-    bool overflows = false;    ///< the digits alone exceed 4294967295
-    std::size_t unread = 0;    ///< characters not converted; all of them without digits
+    std::uint32_t value = 0;  ///< modulo 2^32, negated after a minus sign
+    bool overflows = false;   ///< the digits alone exceed 4294967295
+    std::size_t unread = 0;   ///< characters not converted; all of them without digits
 };
 
 /// White space, one optional sign, then digits of `base` (no prefix).
@@ -103,7 +103,8 @@ inline std::optional<std::int32_t> ReferenceListNumber(const std::string& item, 
     std::size_t first = 0;
     while (item[first] == ' ') ++first;
     const bool minus = item[first] == '-';
-    const ReferenceNumber number = ReadReferenceNumber(item.substr(minus ? first + 1 : 0, end - (minus ? first + 1 : 0)), base);
+    const ReferenceNumber number =
+        ReadReferenceNumber(item.substr(minus ? first + 1 : 0, end - (minus ? first + 1 : 0)), base);
     if (number.overflows) return std::nullopt;
     if (number.unread > 0) return -1;
     return static_cast<std::int32_t>(minus ? 0u - number.value : number.value);

@@ -95,10 +95,10 @@ std::vector<Record> PendingRecords(const std::string& text, std::size_t sectionS
 
 // What one record's step does, from its text.
 struct Step {
-    bool flag = false;         // a flag command: never evaluated, never ends the walk
-    bool runs = false;         // goes to the command interpreter
+    bool flag = false;  // a flag command: never evaluated, never ends the walk
+    bool runs = false;  // goes to the command interpreter
     std::string command;
-    std::int32_t code = 0;     // the code the step journals
+    std::int32_t code = 0;  // the code the step journals
 };
 
 Step ExpectedStep(const std::string& recordText, const Options& options, std::vector<int>& results) {
@@ -193,8 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fake().Reset();
     FuzzInput input(data, size);
     const std::uint8_t bits = input.Byte();
-    Options options{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0, (bits & 16) != 0,
-                    kExternalVariables[(bits >> 5) & 3]};
+    Options options{(bits & 1) != 0, (bits & 2) != 0,  (bits & 4) != 0,
+                    (bits & 8) != 0, (bits & 16) != 0, kExternalVariables[(bits >> 5) & 3]};
     std::vector<int> results(input.Byte() & 15);
     for (int& result : results) result = input.Int16();
     const std::string file = input.Rest();

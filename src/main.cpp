@@ -1,8 +1,8 @@
 // Ostmerrow: carries out one update job described by an argument file.
-#include "run/codes.h"
 #include "job/command_line.h"
-#include "run/run_log.h"
 #include "job/run_sequence.h"
+#include "run/codes.h"
+#include "run/run_log.h"
 #include "run/run_state.h"
 
 int main(int argc, char** argv) {

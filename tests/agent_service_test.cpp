@@ -82,8 +82,8 @@ TEST_F(AgentServiceTest, CopyAgentFailuresLeaveTheProgramFileAlone) {
     EXPECT_EQ(ReturnedCodes().back(), "122");
     EXPECT_EQ(ReadFile("agent/Tessavane.exe"), original);
 
-    const Run run = RunAutonomicJob({"0 000 flag CopyAgent " + InJob("missing.exe"),
-                                     "0 000 flag CopyAgent " + InJob("new.exe")});
+    const Run run =
+        RunAutonomicJob({"0 000 flag CopyAgent " + InJob("missing.exe"), "0 000 flag CopyAgent " + InJob("new.exe")});
     EXPECT_EQ(JournalCodes(), (Codes{"1 055", "1 055"}));
     EXPECT_EQ(run.exitCode, 0u);
 }

@@ -65,31 +65,19 @@ TEST_F(CheckProgram, ThePlanListsTheCommandsTheRunnerRuns) {
     // begins with a program that fails or does not exist here (no service x or
     // Quelmar, no vorqlet), the probe behind || appends the tag.
     const std::vector<std::vector<std::string>> jobs = {
-        {"[UpdCommands]",
-         "0 000 update {probe} append ran.txt upd-update",
-         "0 000 force {probe} append ran.txt upd-force",
-         "1 000 {probe} append ran.txt upd-started",
-         "0 000 flag abort_ne 0",
-         "0 000 {probe} append ran.txt upd-plain",
-         "[Commands]",
-         "0 000 flag abort_ne 0 omit_ret_codes 3",
-         "0 000 {probe} append ran.txt plain",
-         "1 000 {probe} append ran.txt started",
-         "0 000 force {probe} append ran.txt force",
-         "0 000 update {probe} append ran.txt update",
-         "; a comment {probe} append ran.txt comment",
-         "0 000 update flag abort_eq 0",
-         "0 000 NET STOP x || {probe} append ran.txt net",
+        {"[UpdCommands]", "0 000 update {probe} append ran.txt upd-update",
+         "0 000 force {probe} append ran.txt upd-force", "1 000 {probe} append ran.txt upd-started",
+         "0 000 flag abort_ne 0", "0 000 {probe} append ran.txt upd-plain", "[Commands]",
+         "0 000 flag abort_ne 0 omit_ret_codes 3", "0 000 {probe} append ran.txt plain",
+         "1 000 {probe} append ran.txt started", "0 000 force {probe} append ran.txt force",
+         "0 000 update {probe} append ran.txt update", "; a comment {probe} append ran.txt comment",
+         "0 000 update flag abort_eq 0", "0 000 NET STOP x || {probe} append ran.txt net",
          "0 000 vorqlet.exe || {probe} append ran.txt vorqlet",
          "0 000 net start Quelmar || {probe} append ran.txt quelmar",
-         "0 000 forced.exe || {probe} append ran.txt forced",
-         "[Manager]"},
+         "0 000 forced.exe || {probe} append ran.txt forced", "[Manager]"},
         // The walk ends at a record that holds the end marker's text.
-        {"[Commands]",
-         "0 000 {probe} append ran.txt first",
-         "0 000 {probe} append ran.txt [Manager] second",
-         "0 000 {probe} append ran.txt third",
-         "[Manager]"},
+        {"[Commands]", "0 000 {probe} append ran.txt first", "0 000 {probe} append ran.txt [Manager] second",
+         "0 000 {probe} append ran.txt third", "[Manager]"},
     };
     struct Mode {
         const char* checkOptions;
@@ -125,9 +113,9 @@ TEST_F(CheckProgram, ThePlanListsTheCommandsTheRunnerRuns) {
 TEST_F(CheckProgram, ReadsTheFileWhileTheRunnerHoldsIt) {
     WriteFile("fw/none", "");
     WriteArgFile("{dir}/fw", {
-        "0 000 " + CheckPath() + " --plan gf.arg > during.txt",
-        "0 000 {probe} exit 0",
-    });
+                                 "0 000 " + CheckPath() + " --plan gf.arg > during.txt",
+                                 "0 000 {probe} exit 0",
+                             });
     const Run run = RunPlain();
     EXPECT_EQ(run.exitCode, 0u) << run.errors;
     const std::string during = WithoutCarriageReturns(ReadFile("during.txt"));

@@ -16,8 +16,7 @@ const fs::path& BuildDirectory() {
 }
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size())) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
     }
     return text;
@@ -83,8 +82,8 @@ void JobFixture::WriteArgFile(const std::string& fwPath, const std::vector<std::
 JobFixture::Run JobFixture::RunProgram(const std::string& program, const std::string& args) const {
     const std::string outputFile = (BuildDirectory() / "e2e-stdout.txt").string();
     const std::string errorFile = (BuildDirectory() / "e2e-stderr.txt").string();
-    const std::string command = CommandInDirectory(JobDir().string(), program + " " + Expand(args),
-                                                   outputFile, errorFile);
+    const std::string command =
+        CommandInDirectory(JobDir().string(), program + " " + Expand(args), outputFile, errorFile);
     int startError = 0;
     Run run;
     run.exitCode = static_cast<std::uint32_t>(platform::RunCommandLine(command.c_str(), &startError));

@@ -15,10 +15,10 @@ std::string ShellQuoted(const std::string& text) {
 }
 }  // namespace
 
-std::string CommandInDirectory(const std::string& directory, const std::string& command,
-                               const std::string& outputFile, const std::string& errorFile) {
-    return "cd " + ShellQuoted(directory) + " && " + command + " >" + ShellQuoted(outputFile) +
-           " 2>" + ShellQuoted(errorFile);
+std::string CommandInDirectory(const std::string& directory, const std::string& command, const std::string& outputFile,
+                               const std::string& errorFile) {
+    return "cd " + ShellQuoted(directory) + " && " + command + " >" + ShellQuoted(outputFile) + " 2>" +
+           ShellQuoted(errorFile);
 }
 
 std::uint32_t ProcessExitCodeOf(std::uint32_t code) { return code & 0xFF; }
@@ -39,8 +39,7 @@ void RemoveTree(const std::filesystem::path& directory) {
 
 bool HeldOpenBy(long pid, const std::filesystem::path& file) {
     std::error_code error;
-    for (const auto& descriptor :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    for (const auto& descriptor : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
         std::error_code ignored;
         if (std::filesystem::equivalent(descriptor.path(), file, ignored)) return true;
     }

@@ -7,8 +7,8 @@
 
 /// A command line for the build's interpreter that runs `command` with
 /// `directory` as current directory and sends its output to the two files.
-std::string CommandInDirectory(const std::string& directory, const std::string& command,
-                               const std::string& outputFile, const std::string& errorFile);
+std::string CommandInDirectory(const std::string& directory, const std::string& command, const std::string& outputFile,
+                               const std::string& errorFile);
 /// What the process exit code of `code` looks like on this build.
 std::uint32_t ProcessExitCodeOf(std::uint32_t code);
 /// Sets (value non-null) or removes an environment variable of this process.

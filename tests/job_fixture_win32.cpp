@@ -5,10 +5,9 @@
 
 #include "job_fixture_system.h"
 
-std::string CommandInDirectory(const std::string& directory, const std::string& command,
-                               const std::string& outputFile, const std::string& errorFile) {
-    return "cd /d \"" + directory + "\" && " + command + " >\"" + outputFile + "\" 2>\"" +
-           errorFile + "\"";
+std::string CommandInDirectory(const std::string& directory, const std::string& command, const std::string& outputFile,
+                               const std::string& errorFile) {
+    return "cd /d \"" + directory + "\" && " + command + " >\"" + outputFile + "\" 2>\"" + errorFile + "\"";
 }
 
 std::uint32_t ProcessExitCodeOf(std::uint32_t code) { return code; }
@@ -21,9 +20,7 @@ namespace {
 
 // The extended-length form of an absolute path, which the wide calls take at
 // any length.
-std::wstring Extended(const std::filesystem::path& path) {
-    return L"\\\\?\\" + path.lexically_normal().wstring();
-}
+std::wstring Extended(const std::filesystem::path& path) { return L"\\\\?\\" + path.lexically_normal().wstring(); }
 
 // Removes what `extended` names, a directory with all below it or a file.
 void RemoveExtended(const std::wstring& extended) {
@@ -67,8 +64,8 @@ bool PathExists(const std::filesystem::path& path) {
 void RemoveTree(const std::filesystem::path& directory) { RemoveExtended(Extended(directory)); }
 
 bool HeldOpenBy(long, const std::filesystem::path& file) {
-    HANDLE alone = CreateFileW(Extended(file).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE alone =
+        CreateFileW(Extended(file).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (alone == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
     CloseHandle(alone);
     return false;

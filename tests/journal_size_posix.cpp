@@ -11,16 +11,14 @@ constexpr std::uint32_t kErrArgFile = 0x22030003;
 class JournalSize : public JobFixture {};
 
 TEST_F(JournalSize, ACommandThatResizesTheArgumentFileEndsTheRunThroughTheEndSteps) {
-    const struct {
-        const char* newSize;
-    } cases[] = {{"0"}, {"60"}, {"100000"}};
+    const struct { const char* newSize; } cases[] = {{"0"}, {"60"}, {"100000"}};
     for (const auto& c : cases) {
         WriteFile("fw/keep", "k");
         WriteArgFile(Expand("{dir}/fw"), {
-            "0 000 {probe} write before.txt b",
-            std::string("0 000 {probe} resize {dir}/gf.arg ") + c.newSize,
-            "0 000 {probe} write after.txt a",
-        });
+                                             "0 000 {probe} write before.txt b",
+                                             std::string("0 000 {probe} resize {dir}/gf.arg ") + c.newSize,
+                                             "0 000 {probe} write after.txt a",
+                                         });
         std::remove((JobDir() / "after.txt").string().c_str());
         const std::size_t logBefore = LogText().size();
         const Run run = RunPlain();

@@ -17,8 +17,8 @@ bool HasAnsiForm(const wchar_t* name) {
     if (GetACP() == CP_UTF8) return true;
     char narrow[32];
     BOOL substituted = FALSE;
-    return WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name, -1, narrow, sizeof narrow, nullptr,
-                               &substituted) != 0 &&
+    return WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name, -1, narrow, sizeof narrow, nullptr, &substituted) !=
+               0 &&
            !substituted;
 }
 

@@ -22,8 +22,7 @@ TEST_F(LongPath, AnExecutionDirectoryThatCannotBeEnteredEndsTheRun) {
     const Run run = RunOstmerrow("{dir} " + execPath + "\\gf.arg");
     EXPECT_EQ(run.exitCode, kErrArgFile) << run.errors;
     const std::string log = LogText();
-    EXPECT_NE(log.find("ERROR 206 changing into the execution directory " + execPath + "\n"), std::string::npos)
-        << log;
+    EXPECT_NE(log.find("ERROR 206 changing into the execution directory " + execPath + "\n"), std::string::npos) << log;
     EXPECT_EQ(LoggedExitCode(), kErrArgFile);
     EXPECT_FALSE(Exists("ran.txt")) << "the command ran in the start directory";
     EXPECT_FALSE(Exists(deep + "/ran.txt"));

@@ -102,19 +102,19 @@ TEST_F(CommandLookup, AnAnswerOfOneStaysOnlyWhenTheProgramExists) {
         std::string command;
         const char* code;
     } cases[] = {
-        {"{probe} exit 1", "001"},                               // absolute
-        {"nosuchtool /q" + std::string(kThenOne), "666"},          // bare, nowhere
-        {"tool exit 1" + std::string(kThenOne), "001"},            // bare, current directory
-        {"sub/tool exit 1" + std::string(kThenOne), "001"},        // relative
-        {"ptool exit 1" + std::string(kThenOne), "001"},           // bare, on PATH
-        {"{dir}/flash -a" + std::string(kThenOne), "001"},         // absolute, found as flash.exe
-        {"{dir}/missing -a" + std::string(kThenOne), "666"},       // absolute, nowhere
+        {"{probe} exit 1", "001"},                            // absolute
+        {"nosuchtool /q" + std::string(kThenOne), "666"},     // bare, nowhere
+        {"tool exit 1" + std::string(kThenOne), "001"},       // bare, current directory
+        {"sub/tool exit 1" + std::string(kThenOne), "001"},   // relative
+        {"ptool exit 1" + std::string(kThenOne), "001"},      // bare, on PATH
+        {"{dir}/flash -a" + std::string(kThenOne), "001"},    // absolute, found as flash.exe
+        {"{dir}/missing -a" + std::string(kThenOne), "666"},  // absolute, nowhere
         {"\"{dir}/my tools/tool\" -y" + std::string(kThenOne), "001"},
         {"\"{dir}/my tools/tool\" y" + std::string(kThenOne), "666"},  // cut at the blank inside the quotes
-        {"\"tool\" exit 1" + std::string(kThenOne), "666"},        // a relative name keeps its quotes
-        {"adir" + std::string(kThenOne), "001"},                   // a directory counts
+        {"\"tool\" exit 1" + std::string(kThenOne), "666"},            // a relative name keeps its quotes
+        {"adir" + std::string(kThenOne), "001"},                       // a directory counts
         {"{dir}/adir -x" + std::string(kThenOne), "001"},
-        {std::string(2000, 'x') + kThenOne, "666"},                // longer than the search result
+        {std::string(2000, 'x') + kThenOne, "666"},  // longer than the search result
     };
     std::vector<std::string> records;
     for (const auto& c : cases) records.push_back("0 000 " + c.command);
@@ -124,7 +124,8 @@ TEST_F(CommandLookup, AnAnswerOfOneStaysOnlyWhenTheProgramExists) {
         const std::string answer = c.code == std::string("666") ? "666" : "1";
         EXPECT_NE(log.find("exec command <" + Expand(c.command) + ">\n . . . returned " + answer + "\n"),
                   std::string::npos)
-            << c.command << "\n" << log;
+            << c.command << "\n"
+            << log;
     }
     EXPECT_EQ(log.find("DoItAgain"), std::string::npos) << log;
 }
@@ -137,8 +138,8 @@ TEST_F(CommandLookup, TheRetryExtendsPathForEveryLaterCommandAndAgainForEachRetr
     SetMachineString(kFirstKey, kValueName, suite);
     const std::string found = "QuorlixTool write ran.txt yes" + std::string(kThenOne);
     const std::string nowhere = "QuorlixMissing" + std::string(kThenOne);
-    const std::string log = RunRecords({"0 000 " + found, "0 000 {probe} env PATH path1.txt", "0 000 " + nowhere,
-                                        "0 000 {probe} env PATH path2.txt"});
+    const std::string log = RunRecords(
+        {"0 000 " + found, "0 000 {probe} env PATH path1.txt", "0 000 " + nowhere, "0 000 {probe} env PATH path2.txt"});
 
     EXPECT_EQ(JournalCode(found), "1 001");
     EXPECT_TRUE(Exists("ran.txt"));
@@ -180,8 +181,7 @@ TEST_F(CommandLookup, TheSuiteDirectoryIsJoinedWithoutAnEmptyEntry) {
         EXPECT_EQ(JournalCode(tool), "1 001") << c.name;
         EXPECT_TRUE(Exists("ran.txt")) << c.name;
         EXPECT_EQ(ReadFile("path.txt"), c.pathAfter + "\n") << c.name;
-        EXPECT_NE(log.find(RetryLines(c.pathBefore, c.pathAfter, tool)), std::string::npos)
-            << c.name << "\n" << log;
+        EXPECT_NE(log.find(RetryLines(c.pathBefore, c.pathAfter, tool)), std::string::npos) << c.name << "\n" << log;
     }
 }
 
@@ -255,8 +255,8 @@ TEST_F(CommandLookup, BothRegistryLocationsAreTriedInTurn) {
         const std::string log = RunRecords({"0 000 " + c.command});
         EXPECT_EQ(JournalCode(c.command), std::string("1 ") + c.code) << c.name;
         EXPECT_EQ(Exists("ran.txt"), c.code == std::string("001")) << c.name;
-        const std::string expected = "exec command <" + Expand(c.command) + ">\n" + c.lines +
-                                     " . . . returned " + std::to_string(std::stoi(c.code)) + "\n";
+        const std::string expected = "exec command <" + Expand(c.command) + ">\n" + c.lines + " . . . returned " +
+                                     std::to_string(std::stoi(c.code)) + "\n";
         EXPECT_NE(log.find(expected), std::string::npos) << c.name << "\n" << expected << "\n---\n" << log;
     }
 }

@@ -17,11 +17,11 @@ protected:
         }
         WriteFile("fw/none", "");
         WriteArgFile("{dir}/fw", {
-            "0 000 NET STOP x && {probe} write net.txt || {probe} write net.txt",
-            "0 000 net Quelmar && {probe} write quelmar.txt || {probe} write quelmar.txt",
-            "0 000 net quelmar && {probe} write lower.txt || {probe} write lower.txt",
-            "0 000 VORQLET.EXE -x && {probe} write vorqlet.txt || {probe} write vorqlet.txt",
-        });
+                                     "0 000 NET STOP x && {probe} write net.txt || {probe} write net.txt",
+                                     "0 000 net Quelmar && {probe} write quelmar.txt || {probe} write quelmar.txt",
+                                     "0 000 net quelmar && {probe} write lower.txt || {probe} write lower.txt",
+                                     "0 000 VORQLET.EXE -x && {probe} write vorqlet.txt || {probe} write vorqlet.txt",
+                                 });
         const Run run = RunPlain();
         EXPECT_EQ(run.exitCode, 0u) << run.errors;
     }

@@ -82,8 +82,8 @@ void RegistryFixture::CreateMachineKey(const std::string& keyPath, RegistryView 
 void RegistryFixture::SetMachineString(const std::string& keyPath, const std::string& valueName,
                                        const std::string& text, RegistryView view) {
     createdKeys_.emplace_back(keyPath, view);
-    EXPECT_EQ(RunReg("add " + KeyArgument(keyPath) + " /v " + Quoted(valueName) + " /t REG_SZ /d " +
-                     Quoted(text) + " /f" + ViewOption(view)),
+    EXPECT_EQ(RunReg("add " + KeyArgument(keyPath) + " /v " + Quoted(valueName) + " /t REG_SZ /d " + Quoted(text) +
+                     " /f" + ViewOption(view)),
               0)
         << keyPath;
 }

@@ -91,8 +91,7 @@ TEST_F(RunJob, WritesThePlainHeaderAndTheRunLinesToTheLog) {
     ASSERT_NE(firstBlock, std::string::npos) << log;
     EXPECT_NE(log.find(separator, firstBlock + 1), std::string::npos) << "two runs, two blocks";
     EXPECT_NE(log.find(std::string(78, '*') + "\nOpen argument file "), std::string::npos);
-    EXPECT_NE(log.find("basic parameters:\nExecPath : " + JobDir().string() + "\nFwPath : " +
-                       JobDir().string()),
+    EXPECT_NE(log.find("basic parameters:\nExecPath : " + JobDir().string() + "\nFwPath : " + JobDir().string()),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("NumberOfFiles : 0\n"), std::string::npos);
@@ -113,11 +112,15 @@ TEST_F(RunJob, AutonomicStyleLogsOnlyUnderDebugWithItsOwnHeader) {
     EXPECT_NE(verbose.output.find("Jetzt gehts los\n"), std::string::npos) << verbose.output;
     const std::string log = LogText();
     EXPECT_NE(log.find("** argc: 6 (0): "), std::string::npos) << log;
-    EXPECT_NE(log.find(" (1): " + JobDir().string() + " (2): autonomic (3): -d (4): -external-variable\n"
+    EXPECT_NE(log.find(" (1): " + JobDir().string() +
+                       " (2): autonomic (3): -d (4): -external-variable\n"
                        "**          (5): <ExternalVariable>\n"
                        "** version: Ostmerrow Version 1.05.10\n"
-                       "** working directory " + JobDir().string() + "\n"
-                       "** external option: ><\n" + std::string(78, '*') + "\n"),
+                       "** working directory " +
+                       JobDir().string() +
+                       "\n"
+                       "** external option: ><\n" +
+                       std::string(78, '*') + "\n"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("Open argument file gf.arg\n"), std::string::npos);
@@ -164,8 +167,8 @@ TEST_F(RunJob, FaultyArgumentFilesEndWithTheRunFailure) {
         {"no section", CrLfLines({"[Manager]"}), "ERROR : command section not found\n"},
         {"record without line end", CrLfLines({"[Commands]", "0 000 {probe} write ran.txt r"}) + "0 000 x [Manager]",
          "ERROR : corrupted arg file\n"},
-        {"marker behind a zero byte", CrLfLines({"[Commands]", "0 000 {probe} write ran.txt r"}) + std::string(1, '\0') +
-                                          "[Manager]\r\n",
+        {"marker behind a zero byte",
+         CrLfLines({"[Commands]", "0 000 {probe} write ran.txt r"}) + std::string(1, '\0') + "[Manager]\r\n",
          "ERROR : End of command section not found\n"},
     };
     for (const auto& c : cases) {
@@ -199,8 +202,8 @@ TEST_F(RunJob, OddRecordsAreHandledWithoutReadingOrWritingOutsideThem) {
                             "0 00\r\n"
                             "0 000 \r\n" +
                             Expand("0 000 {probe} exit 5\n") +  // a bare line feed keeps the last character
-                            "; " + longArgument + "\r\n" +
-                            Expand("0 000 update {probe} print ") + longArgument + "\r\n"
+                            "; " + longArgument + "\r\n" + Expand("0 000 update {probe} print ") + longArgument +
+                            "\r\n"
                             "[Manager]");
     const Run run = RunPlain();
     ExpectExit(run, 0);
@@ -218,7 +221,8 @@ TEST_F(RunJob, EndMarkerBeforeTheSectionRunsNothing) {
 }
 
 TEST_F(RunJob, RecordHoldingTheEndMarkerIsNotRun) {
-    WriteJob(CrLfLines({"[Commands]", "0 000 {probe} write first.txt", "0 000 {probe} write x.txt [Manager]", "[Manager]"}));
+    WriteJob(
+        CrLfLines({"[Commands]", "0 000 {probe} write first.txt", "0 000 {probe} write x.txt [Manager]", "[Manager]"}));
     ExpectExit(RunPlain(), 0);
     EXPECT_TRUE(Exists("first.txt"));
     EXPECT_FALSE(Exists("x.txt"));

@@ -16,8 +16,7 @@ JobFixture::Run MachineFixture::RunPlainJob(const std::vector<std::string>& reco
     return RunPlain(options);
 }
 
-JobFixture::Run MachineFixture::RunAutonomicJob(const std::vector<std::string>& records,
-                                                const std::string& options) {
+JobFixture::Run MachineFixture::RunAutonomicJob(const std::vector<std::string>& records, const std::string& options) {
     fs::create_directories(JobDir() / "fw");
     WriteArgFile((JobDir() / "fw").string(), records);
     return RunOstmerrow(options.empty() ? "{dir} autonomic" : "{dir} autonomic " + options);

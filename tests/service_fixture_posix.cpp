@@ -43,9 +43,7 @@ void MachineFixture::SetAgentProgramPath(const std::string& programPath) {
     WriteFile(kAgentBinaryFile, programPath + "\n");
 }
 
-void MachineFixture::RecordRestarts() {
-    SetEnv("OSTMERROW_RESTART_LOG", (JobDir() / kRestartLog).string().c_str());
-}
+void MachineFixture::RecordRestarts() { SetEnv("OSTMERROW_RESTART_LOG", (JobDir() / kRestartLog).string().c_str()); }
 
 int MachineFixture::TakeRestarts() {
     std::ifstream in(JobDir() / kRestartLog);

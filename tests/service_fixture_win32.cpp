@@ -149,8 +149,7 @@ std::string MachineFixture::AgentState() const {
 void MachineFixture::SetAgentProgramPath(const std::string& programPath) {
     AgentService agent;
     ASSERT_TRUE(ChangeServiceConfigA(agent.Handle(), SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE,
-                                     programPath.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr,
-                                     nullptr))
+                                     programPath.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
         << GetLastError();
 }
 

@@ -94,8 +94,9 @@ TEST_F(Staging, KeepsTheStagedCopiesAfterAnAbortOrAFailure) {
         std::vector<std::string> lines;
         std::uint32_t exitCode;
     } cases[] = {
-        {"abort", {"[Runtime]", "FWPATH={dir}/fw", "[Commands]", "0 000 flag abort_ne 0", "0 000 {probe} exit 3",
-                   "[Manager]"}, 2},
+        {"abort",
+         {"[Runtime]", "FWPATH={dir}/fw", "[Commands]", "0 000 flag abort_ne 0", "0 000 {probe} exit 3", "[Manager]"},
+         2},
         {"no end marker", {"[Runtime]", "FWPATH={dir}/fw", "[Commands]", "0 000 {probe} exit 0"}, kErrArgFile},
     };
     WriteUpdate("fw");
@@ -154,7 +155,10 @@ TEST_F(Staging, BasicParameterFailuresEndTheRun) {
         {"no [Runtime]", "[Runtimes]\r\n", {}, false, "ERROR 570621956 reading basic parameters\n"},
         {"no key", "[Runtime]\r\nFW_PATH={dir}/fw\r\n", {}, false, "ERROR 570621959 reading basic parameters\n"},
         {"empty value", "[Runtime]\r\nFWPATH=\r\n", {}, false, "ERROR 570621956 reading basic parameters\n"},
-        {"missing directory", "[Runtime]\r\nFWPATH={dir}/missing\r\n", {}, false,
+        {"missing directory",
+         "[Runtime]\r\nFWPATH={dir}/missing\r\n",
+         {},
+         false,
          "ERROR 570621956 reading basic parameters\n"},
         {"51 files", "[Runtime]\r\nFWPATH={dir}/many\r\n", fiftyOne, false,
          "ERROR 570621956 reading basic parameters\n"},
@@ -166,8 +170,8 @@ TEST_F(Staging, BasicParameterFailuresEndTheRun) {
         SCOPED_TRACE(c.name);
         fs::remove(JobDir() / "Ostmerrow.log");
         for (const std::string& file : c.files) WriteFile(c.autonomic ? file.substr(5) : file, "x");
-        WriteFile("gf.arg", Expand(c.runtime) + CrLfLines({"[Commands]", Expand("0 000 {probe} write ran.txt"),
-                                                           "[Manager]"}));
+        WriteFile("gf.arg",
+                  Expand(c.runtime) + CrLfLines({"[Commands]", Expand("0 000 {probe} write ran.txt"), "[Manager]"}));
         ExpectExit(c.autonomic ? RunProgram(program, "autonomic -d") : RunPlain(), kErrArgFile);
         EXPECT_TRUE(LogHas(c.logLine)) << LogText();
         EXPECT_FALSE(LogHas("Copy file"));
@@ -230,7 +234,8 @@ TEST_F(Staging, FwPathValueEndsAtAnyLineEndAndPathsMayExceed255Characters) {
         std::string argumentFile;
     } cases[] = {
         {"bare line feed", "fw", "[Runtime]\nFWPATH={dir}/fw\n\r\n[Commands]\r\n0 000 {probe} exit 0\r\n[Manager]\r\n"},
-        {"value ends the text", "fw", "[Runtime]\r\n\r\n[Commands]\r\n0 000 {probe} exit 0\r\n[Manager]\r\nFWPATH={dir}/fw"},
+        {"value ends the text", "fw",
+         "[Runtime]\r\n\r\n[Commands]\r\n0 000 {probe} exit 0\r\n[Manager]\r\nFWPATH={dir}/fw"},
         {"long path", longDirectory,
          "[Runtime]\r\nFWPATH={dir}/" + longDirectory + "\r\n[Commands]\r\n0 000 {probe} exit 0\r\n[Manager]\r\n"},
     };
@@ -281,10 +286,9 @@ TEST_F(Staging, PathsPastTheClassicLimitAreStagedRunAndCleanedUp) {
         ASSERT_EQ(execPath.size(), c.execLength);
         WriteFile(exec + "/fw/" + name, kPlain);
         WriteFile(exec + "/fw/one.bin", Scrambled(1, kBodyOne));
-        WriteFile(exec + "/gf.arg",
-                  CrLfLines({"[Runtime]", "FWPATH=" + Joined(execPath, "fw"), "", "[Commands]",
-                             Expand("0 000 {probe} copy " + name + " arrived.txt"),
-                             Expand("0 000 {probe} copy one.bin arrived-one.bin"), "[Manager]"}));
+        WriteFile(exec + "/gf.arg", CrLfLines({"[Runtime]", "FWPATH=" + Joined(execPath, "fw"), "", "[Commands]",
+                                               Expand("0 000 {probe} copy " + name + " arrived.txt"),
+                                               Expand("0 000 {probe} copy one.bin arrived-one.bin"), "[Manager]"}));
 
         const Run run = RunOstmerrow(execPath + " " + Joined(execPath, "gf.arg"));
         const std::string log = WithoutCarriageReturns(ReadFile(exec + "/Ostmerrow.log"));

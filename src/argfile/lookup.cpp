@@ -87,8 +87,7 @@ std::int32_t LookupCommand(const std::string& command) {
     return OnSearchPath(part) || OnSearchPath(part + kExeSuffix) ? kCommandExists : CodeCommandNotFound;
 }
 
-std::int32_t DoItAgain(const RunState& run, const char* keyPath, const char* valueName,
-                       const std::string& command) {
+std::int32_t DoItAgain(const RunState& run, const char* keyPath, const char* valueName, const std::string& command) {
     LogLine(run, "DoItAgain: try to get Quorlix-Path from registry ...\n");
     ValueData value;
     if (!ReadSuiteValue(run, keyPath, valueName, &value)) return CodeCommandNotFound;

@@ -21,5 +21,4 @@ std::int32_t LookupCommand(const std::string& command);
 /// entry (never leaving an empty one) and runs the command again. 666 when the
 /// registry or the environment fails; otherwise the rerun's result, looked up
 /// again when it is 1.
-std::int32_t DoItAgain(const RunState& run, const char* keyPath, const char* valueName,
-                       const std::string& command);
+std::int32_t DoItAgain(const RunState& run, const char* keyPath, const char* valueName, const std::string& command);

@@ -8,8 +8,8 @@
 
 #include "platform/command_path.h"
 #include "platform/platform.h"
-#include "scratch_directory.h"
 #include "run/codes.h"
+#include "scratch_directory.h"
 
 TEST(ProgramPart, CutsAtTheFirstBlankDashElseAtTheFirstBlank) {
     const struct {
@@ -42,8 +42,8 @@ TEST(AbsoluteCommandPath, WindowsRuleWantsADriveRootAfterAnOptionalQuote) {
         {"C:\\tools\\flash", true},
         {"\"C:\\Program Files\\x\"", true},
         {"\"C:\\Program", true},
-        {"?:\\x", true},         // any character before the colon
-        {"\":\\x", true},        // the plain test applies to a quoted part too
+        {"?:\\x", true},   // any character before the colon
+        {"\":\\x", true},  // the plain test applies to a quoted part too
         {"C:\\", true},
         {"C:", false},
         {"C:x", false},
@@ -65,16 +65,8 @@ TEST(AbsoluteCommandPath, PosixRuleWantsASlashAfterAnOptionalQuote) {
         const char* part;
         bool absolute;
     } cases[] = {
-        {"/usr/bin/x", true},
-        {"\"/opt/my tools/x\"", true},
-        {"\"/", true},
-        {"/", true},
-        {"./x", false},
-        {"x/y", false},
-        {"\"x/y\"", false},
-        {"C:\\tools\\flash", false},
-        {"\"", false},
-        {"", false},
+        {"/usr/bin/x", true}, {"\"/opt/my tools/x\"", true}, {"\"/", true}, {"/", true}, {"./x", false}, {"x/y", false},
+        {"\"x/y\"", false},   {"C:\\tools\\flash", false},   {"\"", false}, {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::HasSlashRoot(c.part), c.absolute) << c.part;
 }
@@ -100,11 +92,7 @@ TEST(AnyPathEntry, VisitsNonEmptyEntriesInOrderUntilOneAnswersTrue) {
         const char* list;
         std::vector<std::string> entries;
     } cases[] = {
-        {"a;b;c", {"a", "b", "c"}},
-        {";;a;;b;", {"a", "b"}},
-        {"", {}},
-        {";", {}},
-        {"only", {"only"}},
+        {"a;b;c", {"a", "b", "c"}}, {";;a;;b;", {"a", "b"}}, {"", {}}, {";", {}}, {"only", {"only"}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> seen;

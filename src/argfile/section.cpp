@@ -21,7 +21,7 @@ CommandSection FindCommandSection(const TextView& text, bool updateMode) {
 }
 
 SectionReading ReadSectionLines(const TextView& text, std::size_t sectionStart, std::size_t sectionEnd,
-                            const std::function<bool(const SectionLine&)>& visit) {
+                                const std::function<bool(const SectionLine&)>& visit) {
     std::size_t lineFeed = FindLineFeed(text, sectionStart);
     while (lineFeed != kNotFound) {
         const std::size_t start = lineFeed + 1;

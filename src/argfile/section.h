@@ -30,10 +30,10 @@ CommandSection FindCommandSection(const TextView& text, bool updateMode);
 
 /// One line of the command section as the walk sees it.
 struct SectionLine {
-    std::size_t start = 0;     ///< position of its first character
-    std::size_t length = 0;    ///< characters without its line end
-    bool hasLineEnd = false;   ///< a line feed ends it
-    bool pending = false;      ///< its first character is the pending status
+    std::size_t start = 0;    ///< position of its first character
+    std::size_t length = 0;   ///< characters without its line end
+    bool hasLineEnd = false;  ///< a line feed ends it
+    bool pending = false;     ///< its first character is the pending status
 };
 
 /// How the reading of a section ended.
@@ -54,4 +54,4 @@ struct SectionReading {
 /// marker) and a pending record without a line feed end the reading without a
 /// visit. The line feed that ends a line is found before the line is visited.
 SectionReading ReadSectionLines(const TextView& text, std::size_t sectionStart, std::size_t sectionEnd,
-                            const std::function<bool(const SectionLine&)>& visit);
+                                const std::function<bool(const SectionLine&)>& visit);

@@ -58,10 +58,11 @@ TEST_F(StepWithFakePlatform, AnAgentCommandActsOnlyAfterTheMarkReachedTheDisk) {
 }
 
 TEST_F(StepWithFakePlatform, ARestartStartsOnlyAfterTheMarkReachedTheDisk) {
-    run_.rules.slots[4] = 1;  // Reboot
+    run_.rules.slots[4] = 1;                                     // Reboot
     EXPECT_EQ(Execute("0 000 update tool"), VerdictRestarting);  // skipped by mode, restarted by the rule
-    const std::vector<std::string> expected = {"flush 1 000 update tool\r\n", "token", "lookup privilege",
-                                               "enable privilege", "restart", "disable privilege", "close token"};
+    const std::vector<std::string> expected = {
+        "flush 1 000 update tool\r\n", "token",      "lookup privilege", "enable privilege", "restart",
+        "disable privilege",           "close token"};
     EXPECT_EQ(Fake().calls, expected);
 }
 

@@ -10,8 +10,8 @@ std::size_t RecordLength(const TextView& text, std::size_t start, std::size_t li
     return lineFeed - start - (carriageReturn ? 1 : 0);
 }
 
-bool WalkCommandSection(RunState& run, const TextView& text, std::size_t sectionStart,
-                        std::size_t sectionEnd, std::uint32_t* lastVerdict) {
+bool WalkCommandSection(RunState& run, const TextView& text, std::size_t sectionStart, std::size_t sectionEnd,
+                        std::uint32_t* lastVerdict) {
     *lastVerdict = 0;
     const SectionReading reading = ReadSectionLines(text, sectionStart, sectionEnd, [&](const SectionLine& line) {
         if (!line.pending) return true;

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "run/text_view.h"
 #include "run/run_state.h"
+#include "run/text_view.h"
 
 /// Length of the line that starts at `start` and ends at the line feed at
 /// `lineFeed`, without its line end (CR LF, or a bare LF).
@@ -16,5 +16,5 @@ std::size_t RecordLength(const TextView& text, std::size_t start, std::size_t li
 /// step gives a non-zero verdict. True with `*lastVerdict` set (0 when nothing
 /// ran); false after logging "ERROR : corrupted arg file" when a pending record
 /// has no line end.
-bool WalkCommandSection(RunState& run, const TextView& text, std::size_t sectionStart,
-                        std::size_t sectionEnd, std::uint32_t* lastVerdict);
+bool WalkCommandSection(RunState& run, const TextView& text, std::size_t sectionStart, std::size_t sectionEnd,
+                        std::uint32_t* lastVerdict);

@@ -23,6 +23,4 @@ std::size_t LineIndex::LineOf(std::size_t position) const {
                                     lineStarts_.begin());
 }
 
-std::size_t LineIndex::ColumnOf(std::size_t position) const {
-    return position - lineStarts_[LineOf(position) - 1] + 1;
-}
+std::size_t LineIndex::ColumnOf(std::size_t position) const { return position - lineStarts_[LineOf(position) - 1] + 1; }

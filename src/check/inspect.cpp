@@ -129,7 +129,8 @@ private:
         switch (reading.outcome) {
         case FwPathLine::NoRuntimeSection:
             Add("runtime-missing", Severity::Error, 0,
-                "no " + Quoted(kRuntimeHeader) + " header: reading the basic parameters fails, the run ends with 0x22030003");
+                "no " + Quoted(kRuntimeHeader) +
+                    " header: reading the basic parameters fails, the run ends with 0x22030003");
             return;
         case FwPathLine::NoLineWithoutComment:
             Add("runtime-missing", Severity::Error, reading.runtimeAt,
@@ -178,16 +179,17 @@ private:
     }
 
     void CheckSection(const CommandSection& section) {
-        const SectionReading reading = ReadSectionLines(text_, section.start, section.end, [&](const SectionLine& line) {
-            if (line.pending) {
-                CheckRecord(line);
-            } else if (text_.data[line.start] == kStatusStarted) {
-                Add("record-started", Severity::Note, line.start, "started in an earlier run: it does not run again");
-                AddPlan(line.start, PlanAction::Started,
-                        RecordText(text_.data + line.start, line.length), false);
-            }
-            return true;
-        });
+        const SectionReading reading =
+            ReadSectionLines(text_, section.start, section.end, [&](const SectionLine& line) {
+                if (line.pending) {
+                    CheckRecord(line);
+                } else if (text_.data[line.start] == kStatusStarted) {
+                    Add("record-started", Severity::Note, line.start,
+                        "started in an earlier run: it does not run again");
+                    AddPlan(line.start, PlanAction::Started, RecordText(text_.data + line.start, line.length), false);
+                }
+                return true;
+            });
         if (reading.end == SectionEnd::RecordWithoutLineEnd) {
             Add("record-without-line-end", Severity::Error, reading.lineAt,
                 "the record has no line end: the run stops here with 'corrupted arg file' and 0x22030003");
@@ -257,7 +259,8 @@ private:
         if (prepared.placeholderAt == std::string::npos) return;
         if (!run_.autonomic) {
             Add("placeholder-plain", Severity::Warning, commandAt + prepared.placeholderAt,
-                Quoted(kPlaceholder) + " is replaced by nothing in the plain style: only the autonomic style has an external variable");
+                Quoted(kPlaceholder) +
+                    " is replaced by nothing in the plain style: only the autonomic style has an external variable");
         }
         const std::string command = recordText.substr(prepared.commandAt);
         const std::size_t second = command.find(kPlaceholder, prepared.placeholderAt + std::strlen(kPlaceholder));
@@ -295,7 +298,8 @@ private:
         }
         if (prepared.skippedUnderMiniNT) {
             Add("skipped-in-preinstallation", Severity::Warning, commandAt,
-                "a preinstallation environment skips this command (code 0): only net commands of the service tool run there");
+                "a preinstallation environment skips this command (code 0): only net commands of the service tool run "
+                "there");
             AddPlan(line.start, PlanAction::SkipPreinstall, prepared.command, true);
             return;
         }
@@ -347,15 +351,16 @@ private:
         }
     }
 
-    void CheckKeyword(const std::string& flagText, int slot, const KeywordFound& keyword,
-                      const KeywordsFound& found, const FlagPositions& flagAt) {
+    void CheckKeyword(const std::string& flagText, int slot, const KeywordFound& keyword, const KeywordsFound& found,
+                      const FlagPositions& flagAt) {
         const RuleSlot& rule = kRuleSlots[slot];
         const std::string name = KeywordName(rule.keyword);
         const std::size_t length = std::strlen(rule.keyword);
         const std::size_t at = flagAt(keyword.position);
         const bool bare = rule.keyword[length - 1] != ' ';
         if ((keyword.position > 0 && IsWordCharacter(flagText[keyword.position - 1])) ||
-            (bare && keyword.position + length < flagText.size() && IsWordCharacter(flagText[keyword.position + length]))) {
+            (bare && keyword.position + length < flagText.size() &&
+             IsWordCharacter(flagText[keyword.position + length]))) {
             Add("keyword-in-word", Severity::Warning, at,
                 Quoted(name) + " inside the word " + Quoted(WordAround(flagText, keyword.position)) +
                     " counts as the keyword and defines its rule");
@@ -376,7 +381,8 @@ private:
                         std::to_string(keyword.value));
             }
         }
-        if (rule.value == SlotValue::OmitList && found.omitList) CheckOmitList(flagText, keyword, *found.omitList, flagAt);
+        if (rule.value == SlotValue::OmitList && found.omitList)
+            CheckOmitList(flagText, keyword, *found.omitList, flagAt);
     }
 
     // Keywords that the runner does not see: one without its blank at the

@@ -31,7 +31,6 @@ protected:
         }
         return found;
     }
-
 };
 
 CheckOptions With(bool update, bool autonomic, bool preinstall) {
@@ -105,26 +104,42 @@ TEST_F(InspectTest, FindingsOfTheSectionsAndTheText) {
          runtime + "[UpdCommands]\r\n0 000 update x\r\n0 000 force y\r\n[Commands]\r\n0 000 z\r\n[Manager]\r\n",
          {"record-skipped-by-mode:5"},
          With(true, false, false)},
-        {"record without line end", runtime + "[Commands]\r\n0 000 echo [Manager]",
-         {"record-without-line-end:4", "header-in-text:4"}, {}},
+        {"record without line end",
+         runtime + "[Commands]\r\n0 000 echo [Manager]",
+         {"record-without-line-end:4", "header-in-text:4"},
+         {}},
         {"headers with blanks before and text behind them",
-         runtime + "  [Commands] the commands\r\n0 000 x\r\n[Manager] the end\r\n", {}, {}},
+         runtime + "  [Commands] the commands\r\n0 000 x\r\n[Manager] the end\r\n",
+         {},
+         {}},
         {"header in a comment before the real one",
-         "; [Commands] comes below\r\n" + runtime + "[Commands]\r\n0 000 x\r\n[Manager]\r\n", {"header-in-text:1"}, {}},
+         "; [Commands] comes below\r\n" + runtime + "[Commands]\r\n0 000 x\r\n[Manager]\r\n",
+         {"header-in-text:1"},
+         {}},
         {"zero byte behind the section", Job({"0 000 x"}) + std::string("\0junk", 5), {"nul-byte:6"}, {}},
         {"no runtime", "[Commands]\r\n0 000 x\r\n[Manager]\r\n", {"runtime-missing:1"}, {}},
-        {"runtime of comments only", "[Runtime]\r\n# only\r\n# comments", {"runtime-missing:1",
-                                                                             "section-missing:1"}, {}},
+        {"runtime of comments only",
+         "[Runtime]\r\n# only\r\n# comments",
+         {"runtime-missing:1", "section-missing:1"},
+         {}},
         {"no FWPATH", "[Runtime]\r\nPATH=x\r\n[Commands]\r\n[Manager]\r\n", {"fwpath-missing:1"}, {}},
-        {"FWPATH only in a comment", "[Runtime]\r\n# FWPATH=x\r\n\r\n[Commands]\r\n[Manager]\r\n",
-         {"fwpath-missing:1"}, {}},
+        {"FWPATH only in a comment",
+         "[Runtime]\r\n# FWPATH=x\r\n\r\n[Commands]\r\n[Manager]\r\n",
+         {"fwpath-missing:1"},
+         {}},
         {"empty FWPATH", "[Runtime]\r\nFWPATH=\r\n[Commands]\r\n[Manager]\r\n", {"fwpath-empty:2"}, {}},
-        {"empty FWPATH, autonomic", "[Runtime]\r\nFWPATH=\r\n[Commands]\r\n[Manager]\r\n", {},
+        {"empty FWPATH, autonomic",
+         "[Runtime]\r\nFWPATH=\r\n[Commands]\r\n[Manager]\r\n",
+         {},
          With(false, true, false)},
-        {"FWPATH with a blank at its end", "[Runtime]\r\nFWPATH=" + dir_.string() + " \r\n[Commands]\r\n[Manager]\r\n",
-         {"fwpath-blanks-quotes:2", "fwpath-not-here:2"}, {}},
-        {"FWPATH in quotes", "[Runtime]\r\nFWPATH=\"" + dir_.string() + "\"\r\n[Commands]\r\n[Manager]\r\n",
-         {"fwpath-blanks-quotes:2", "fwpath-not-here:2"}, {}},
+        {"FWPATH with a blank at its end",
+         "[Runtime]\r\nFWPATH=" + dir_.string() + " \r\n[Commands]\r\n[Manager]\r\n",
+         {"fwpath-blanks-quotes:2", "fwpath-not-here:2"},
+         {}},
+        {"FWPATH in quotes",
+         "[Runtime]\r\nFWPATH=\"" + dir_.string() + "\"\r\n[Commands]\r\n[Manager]\r\n",
+         {"fwpath-blanks-quotes:2", "fwpath-not-here:2"},
+         {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Found(c.text, c.options), c.expected) << c.label;
@@ -158,15 +173,15 @@ TEST_F(InspectTest, FindingColumnsPointAtTheWord) {
 
 TEST_F(InspectTest, PlanFollowsTheRulesAsFlagCommandsChangeThem) {
     const std::string text = Job({
-        "1 000 done before",                        // line 4
-        "0 000 first",                              // 5
-        "0 000 flag abort_ne 0 reboot_eq 3010",     // 6
-        "0 000 force second !{EXTVAR}",             // 7
-        "; a comment",                              // 8
-        "0 000 update third",                       // 9
-        "0 000 flag omit_ret_codes 1, 5",           // 10
-        "0 000 NET STOP x",                         // 11
-        "0 000 force flag abort_ne 9",              // 12
+        "1 000 done before",                     // line 4
+        "0 000 first",                           // 5
+        "0 000 flag abort_ne 0 reboot_eq 3010",  // 6
+        "0 000 force second !{EXTVAR}",          // 7
+        "; a comment",                           // 8
+        "0 000 update third",                    // 9
+        "0 000 flag omit_ret_codes 1, 5",        // 10
+        "0 000 NET STOP x",                      // 11
+        "0 000 force flag abort_ne 9",           // 12
     });
     CheckOptions options = With(false, false, true);
     const CheckReport report = InspectArgumentFile(text, options);

@@ -59,7 +59,9 @@ std::string FormatText(const CheckReport& report, const CheckOptions& options) {
             if (!entry.rules.empty()) out += where + "rules: " + entry.rules + "\n";
             out += where + PlanActionWord(entry.action) + ": " + OneLine(entry.command) + "\n";
         }
-        out += options.file + ": plan: a rule's verdict other than 0 ends the walk at run time; the records behind it then stay pending\n";
+        out += options.file +
+               ": plan: a rule's verdict other than 0 ends the walk at run time; the records behind it then stay "
+               "pending\n";
     }
     for (const Finding& finding : report.findings) {
         out += options.file + ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column) + ": " +
@@ -91,8 +93,8 @@ std::string JsonString(const std::string& text) {
 }
 
 std::string FormatJson(const CheckReport& report, const CheckOptions& options) {
-    std::string out = "{\"file\":" + JsonString(options.file) + ",\"checked\":{\"style\":" +
-                      JsonString(options.autonomic ? "autonomic" : "plain") +
+    std::string out = "{\"file\":" + JsonString(options.file) +
+                      ",\"checked\":{\"style\":" + JsonString(options.autonomic ? "autonomic" : "plain") +
                       ",\"mode\":" + JsonString(options.update ? "update" : "force") +
                       ",\"preinstall\":" + (options.preinstall ? "true" : "false") + "},\"findings\":[";
     const char* separator = "";
@@ -109,7 +111,8 @@ std::string FormatJson(const CheckReport& report, const CheckOptions& options) {
         separator = "";
         for (const PlanEntry& entry : report.plan) {
             out += separator;
-            out += "{\"line\":" + std::to_string(entry.line) + ",\"action\":" + JsonString(PlanActionWord(entry.action)) +
+            out += "{\"line\":" + std::to_string(entry.line) +
+                   ",\"action\":" + JsonString(PlanActionWord(entry.action)) +
                    ",\"command\":" + JsonString(entry.command);
             if (!entry.rules.empty()) out += ",\"rules\":" + JsonString(entry.rules);
             out += "}";
@@ -118,7 +121,7 @@ std::string FormatJson(const CheckReport& report, const CheckOptions& options) {
         out += "]";
     }
     const Counts counts = CountFindings(report);
-    out += ",\"summary\":{\"errors\":" + std::to_string(counts.errors) + ",\"warnings\":" +
-           std::to_string(counts.warnings) + ",\"notes\":" + std::to_string(counts.notes) + "}}\n";
+    out += ",\"summary\":{\"errors\":" + std::to_string(counts.errors) +
+           ",\"warnings\":" + std::to_string(counts.warnings) + ",\"notes\":" + std::to_string(counts.notes) + "}}\n";
     return out;
 }

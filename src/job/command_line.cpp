@@ -21,16 +21,14 @@ bool IsWord(int argc, char** argv, int index, const char* word) {
     return index < argc && std::strcmp(argv[index], word) == 0;
 }
 
-bool HasPrefix(const char* word, const char* prefix) {
-    return std::strncmp(word, prefix, std::strlen(prefix)) == 0;
-}
+bool HasPrefix(const char* word, const char* prefix) { return std::strncmp(word, prefix, std::strlen(prefix)) == 0; }
 
 // Which words are read as options, by style and argument count.
 struct OptionWords {
-    int first = 0;               // first examined word
-    int last = -1;               // last examined word; none when below `first`
-    bool modeOptions = true;     // -force and -update are recognised
-    int externalAt = -1;         // position of -external-variable, or -1
+    int first = 0;            // first examined word
+    int last = -1;            // last examined word; none when below `first`
+    bool modeOptions = true;  // -force and -update are recognised
+    int externalAt = -1;      // position of -external-variable, or -1
 };
 
 OptionWords ExaminedWords(bool autonomic, int argc) {

@@ -73,7 +73,8 @@ TEST_F(CommandLine, ReadsOptionsByStyleAndWordCount) {
         {{"<prog>", "autonomic", "-external-variable", "-dx"}, "autonomic -d force external=<-dx>"},
         {{"<prog>", "autonomic", "-n", "-external-variable"}, "autonomic -n force"},
         {{"<prog>", "autonomic", "-n", "-external-variable", "v"}, "autonomic -n force external=<v>"},
-        {{"<prog>", "autonomic", "-n", "-d", "-update", "-external-variable", "v"}, "autonomic -n -d update external=<v>"},
+        {{"<prog>", "autonomic", "-n", "-d", "-update", "-external-variable", "v"},
+         "autonomic -n -d update external=<v>"},
         // Eight words: argv[7] is only the value, never an option.
         {{"<prog>", "autonomic", "x", "x", "x", "x", "-external-variable", "-n"}, "autonomic force external=<-n>"},
         {{"<prog>", "autonomic", "-n", "-d", "x", "x", "x", "-external-variable", "v"}, "autonomic force"},
@@ -120,8 +121,9 @@ TEST_F(CommandLine, ChoosesTheWorkingDirectory) {
     for (const auto& c : cases) {
         RunState run;
         ASSERT_EQ(Parse(c.words, run), 0u);
-        const std::string expected = std::string(c.where) == "prog" ? programDir_
-                                     : std::string(c.where) == "work" ? workDir_ : start_;
+        const std::string expected = std::string(c.where) == "prog"   ? programDir_
+                                     : std::string(c.where) == "work" ? workDir_
+                                                                      : start_;
         EXPECT_EQ(platform::CurrentDirectory(), expected) << c.words[1] << " " << c.where;
         EXPECT_EQ(run.startDirectory, start_);
         if (run.autonomic) {

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "job/command_line.h"
-#include "run/text_view.h"
 #include "argfile/section.h"
 #include "argfile/walk.h"
+#include "job/command_line.h"
 #include "platform/platform.h"
 #include "run/codes.h"
 #include "run/run_log.h"
+#include "run/text_view.h"
 #include "staging/staging_set.h"
 
 namespace {
@@ -48,9 +48,8 @@ std::uint32_t MapAndWalk(RunState& run, platform::ArgumentFile& file) {
         return ErrArgFile;
     }
     run.execPath = ExecutionDirectory(run);
-    LogLine(run, "basic parameters:\nExecPath : %s\nFwPath : %s\nNumberOfFiles : %d\n",
-            run.execPath->c_str(), run.fwPath ? run.fwPath->c_str() : "",
-            static_cast<int>(run.stagedFiles.size()));
+    LogLine(run, "basic parameters:\nExecPath : %s\nFwPath : %s\nNumberOfFiles : %d\n", run.execPath->c_str(),
+            run.fwPath ? run.fwPath->c_str() : "", static_cast<int>(run.stagedFiles.size()));
 
     if (run.autonomic) {
         run.rules.Clear();

@@ -21,11 +21,9 @@ TEST(ComposeExitCode, AutonomicStyleReportsTheFirstOutcomeInItsOwnOrder) {
         bool RunState::*flag;
         std::uint32_t code;
     } order[] = {
-        {&RunState::notSupportedOs, 59},      {&RunState::notSupportedSubSys, 60},
-        {&RunState::kernelModuleMissing, 22}, {&RunState::pkgMissing, 21},
-        {&RunState::bitlockerBlocked, 23},    {&RunState::txtBlocked, 24},
-        {&RunState::noDowngrade, 63},         {&RunState::incorrectTargetSystem, 17},
-        {&RunState::delayedReboot, 1},
+        {&RunState::notSupportedOs, 59}, {&RunState::notSupportedSubSys, 60},    {&RunState::kernelModuleMissing, 22},
+        {&RunState::pkgMissing, 21},     {&RunState::bitlockerBlocked, 23},      {&RunState::txtBlocked, 24},
+        {&RunState::noDowngrade, 63},    {&RunState::incorrectTargetSystem, 17}, {&RunState::delayedReboot, 1},
     };
     // Each flag alone, and each flag together with every later one: the earlier wins.
     for (std::size_t i = 0; i < std::size(order); ++i) {

@@ -35,10 +35,10 @@ constexpr std::int32_t kInterpreterAnswerNotFound = 1;
 // writing, flushed to disk, released.
 
 struct ArgumentFile {
-    std::intptr_t file = -1;     ///< file handle or descriptor; -1 when closed
-    std::intptr_t mapping = 0;   ///< mapping handle (Windows); 0 when none
-    char* view = nullptr;        ///< the mapped bytes; null when not mapped
-    std::size_t size = 0;        ///< the file's size in bytes
+    std::intptr_t file = -1;    ///< file handle or descriptor; -1 when closed
+    std::intptr_t mapping = 0;  ///< mapping handle (Windows); 0 when none
+    char* view = nullptr;       ///< the mapped bytes; null when not mapped
+    std::size_t size = 0;       ///< the file's size in bytes
 };
 
 /// Opens an existing file for reading and writing. With `shareRead` others may
@@ -70,8 +70,7 @@ bool PathExists(const char* path);
 /// neither a file nor a directory (a device, FIFO or socket, which only a
 /// POSIX listing holds) is not visited but named to `passOver`. 0 when the
 /// listing could start (also when it was stopped early), otherwise the error code.
-int ListDirectory(const char* directory,
-                  const std::function<bool(const char* name, bool isDirectory)>& visit,
+int ListDirectory(const char* directory, const std::function<bool(const char* name, bool isDirectory)>& visit,
                   const std::function<void(const char* name)>& passOver);
 /// Deletes a file. 0 or the error code (2 for a missing file, 32 for a file
 /// the run holds open, as the argument file and the run log).
@@ -148,8 +147,7 @@ int StopNamedService(ServiceHandle service);
 /// Queries the service configuration into `buffer` of `bufferSize` bytes and
 /// points `*binaryPath` at the program path inside it. 0 or the error code
 /// (122 when the configuration does not fit).
-int QueryServiceBinaryPath(ServiceHandle service, void* buffer, std::uint32_t bufferSize,
-                           const char** binaryPath);
+int QueryServiceBinaryPath(ServiceHandle service, void* buffer, std::uint32_t bufferSize, const char** binaryPath);
 /// Closes a manager or service handle.
 void CloseServiceHandle(ServiceHandle handle);
 /// Waits the given number of milliseconds.
@@ -159,7 +157,10 @@ void SleepMilliseconds(unsigned milliseconds);
 // Shutdown privilege and restart.
 
 using TokenHandle = std::intptr_t;
-struct PrivilegeId { std::uint32_t low = 0; std::int32_t high = 0; };
+struct PrivilegeId {
+    std::uint32_t low = 0;
+    std::int32_t high = 0;
+};
 
 /// Opens the current process's token for adjusting privileges and querying.
 int OpenProcessTokenForAdjust(TokenHandle* token);

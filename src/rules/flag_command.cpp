@@ -64,9 +64,7 @@ KeywordsFound ReadKeywords(const std::string& flagText) {
             keyword.number = ReadNumberText(flagText, keyword.numberFrom, flagText.size(), 10);
             keyword.value = static_cast<std::int32_t>(keyword.number.value);
             break;
-        case SlotValue::One:
-            keyword.value = 1;
-            break;
+        case SlotValue::One: keyword.value = 1; break;
         case SlotValue::OmitList: {
             // The slot holds where the list begins in the stored text: behind the keyword.
             const std::size_t semicolon = flagText.find(';', at);

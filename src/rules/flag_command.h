@@ -25,10 +25,10 @@ std::string CopyAgentFileName(const std::string& flagText);
 
 /// One rule keyword found in a flag text: its first occurrence counts.
 struct KeywordFound {
-    std::size_t position = 0;  ///< where the keyword stands in the flag text
-    std::int32_t value = 0;    ///< what its slot receives (number slots and the value 1)
-    NumberText number;         ///< how the number behind it read (number slots only)
-    std::size_t numberFrom = 0;   ///< where that reading began, behind the keyword
+    std::size_t position = 0;    ///< where the keyword stands in the flag text
+    std::int32_t value = 0;      ///< what its slot receives (number slots and the value 1)
+    NumberText number;           ///< how the number behind it read (number slots only)
+    std::size_t numberFrom = 0;  ///< where that reading began, behind the keyword
 };
 
 /// The keywords a flag text holds, by slot, and the omit list it stores.

@@ -227,7 +227,8 @@ TEST(ReadKeywords, ReportsWhereEachKeywordStandsAndHowItsNumberRead) {
     ASSERT_TRUE(found.slots[0]);
     EXPECT_EQ(found.slots[0]->position, 0u);  // the first occurrence counts
     EXPECT_EQ(found.slots[0]->numberFrom, 9u);
-    EXPECT_EQ(found.slots[0]->number.left, std::string("x reboot_eq 99999999999 Delayed abort_ne 3 omit_ret_codes 1;2").size());
+    EXPECT_EQ(found.slots[0]->number.left,
+              std::string("x reboot_eq 99999999999 Delayed abort_ne 3 omit_ret_codes 1;2").size());
     ASSERT_TRUE(found.slots[6]);
     EXPECT_TRUE(found.slots[6]->number.outOfRange);
     ASSERT_TRUE(found.slots[kDelayedSlot]);

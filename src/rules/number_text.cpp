@@ -4,9 +4,7 @@ namespace {
 
 constexpr std::uint64_t kLargestUnsigned32 = 0xFFFFFFFFu;
 
-bool IsNumberSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsNumberSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 int DigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -17,19 +17,19 @@ enum class SlotValue {
 /// When a present slot's rule fires for a return code.
 enum class SlotFires {
     Always,
-    Differs,        ///< all 32 bits differ from the value
-    Equals,         ///< all 32 bits equal the value
-    Greater,        ///< unsigned comparison
-    Less,           ///< unsigned comparison
-    InOmitList,     ///< an item of the omit list equals the return code
+    Differs,     ///< all 32 bits differ from the value
+    Equals,      ///< all 32 bits equal the value
+    Greater,     ///< unsigned comparison
+    Less,        ///< unsigned comparison
+    InOmitList,  ///< an item of the omit list equals the return code
 };
 
 /// What a firing rule does.
 enum class SlotAction {
-    Abort,       ///< verdict 2
-    Restart,     ///< restart action: verdict 5, or 6 under -n
-    Omit,        ///< verdict 0
-    SetFlag,     ///< sets the slot's outcome flag
+    Abort,    ///< verdict 2
+    Restart,  ///< restart action: verdict 5, or 6 under -n
+    Omit,     ///< verdict 0
+    SetFlag,  ///< sets the slot's outcome flag
 };
 
 struct RuleSlot {
@@ -62,8 +62,7 @@ constexpr std::array<RuleSlot, kRuleSlotCount> kRuleSlots = {{
     {"delayed_lt ", SlotValue::Number, SlotFires::Less, SlotAction::SetFlag, &RunState::delayedReboot},
     {"no_downgrade ", SlotValue::Number, SlotFires::Equals, SlotAction::SetFlag, &RunState::noDowngrade},
     {"omit_update_eq ", SlotValue::Number, SlotFires::Equals, SlotAction::Omit, nullptr},
-    {"not_supported_SubSys ", SlotValue::Number, SlotFires::Equals, SlotAction::SetFlag,
-     &RunState::notSupportedSubSys},
+    {"not_supported_SubSys ", SlotValue::Number, SlotFires::Equals, SlotAction::SetFlag, &RunState::notSupportedSubSys},
     {"no_adequate_HW ", SlotValue::Number, SlotFires::Equals, SlotAction::SetFlag, &RunState::noAdequateHw},
     {"not_supported_OS ", SlotValue::Number, SlotFires::Equals, SlotAction::SetFlag, &RunState::notSupportedOs},
     {"kernel_module_missing ", SlotValue::Number, SlotFires::Equals, SlotAction::SetFlag,
@@ -77,6 +76,7 @@ constexpr std::array<RuleSlot, kRuleSlotCount> kRuleSlots = {{
     {"not_omit_flags ", SlotValue::One, SlotFires::Equals, SlotAction::SetFlag, &RunState::notOmitFlags},
 }};
 
-static_assert(kRuleSlots[kDelayedSlot].value == SlotValue::One && kRuleSlots[kDelayedSlot].flag == &RunState::delayedReboot,
+static_assert(kRuleSlots[kDelayedSlot].value == SlotValue::One &&
+                  kRuleSlots[kDelayedSlot].flag == &RunState::delayedReboot,
               "the delayed slot is the unconditional delayed restart");
 static_assert(kRuleSlots[kOmitListSlot].value == SlotValue::OmitList, "the omit list slot holds the list");

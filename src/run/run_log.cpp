@@ -10,10 +10,8 @@
 namespace {
 
 const char kLogFileName[] = "Ostmerrow.log";
-const char kSeparatorLine[] =
-    "\n*********+*********+*********+*********+*********+**********+**********+******\n";
-const char kStarLine[] =
-    "******************************************************************************\n";
+const char kSeparatorLine[] = "\n*********+*********+*********+*********+*********+**********+**********+******\n";
+const char kStarLine[] = "******************************************************************************\n";
 const char kVersionText[] = "Ostmerrow Version %d.%02d.%02d\n";
 
 void WriteVersion(std::FILE* log) {

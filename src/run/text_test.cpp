@@ -7,13 +7,8 @@ TEST(TrimText, TurnsTabsLineFeedsAndQuotesIntoBlanksAndCutsTheEnds) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"", ""},
-        {"   ", ""},
-        {"\t\"\n", ""},
-        {"  \"a b\"\t", "a b"},
-        {"a\tb\"c", "a b c"},
-        {"a\r", "a\r"},
-        {"12,34", "12,34"},
+        {"", ""},       {"   ", ""},        {"\t\"\n", ""}, {"  \"a b\"\t", "a b"}, {"a\tb\"c", "a b c"},
+        {"a\r", "a\r"}, {"12,34", "12,34"},
     };
     for (const auto& c : cases) EXPECT_EQ(TrimText(c.in), c.out) << c.in;
 }

@@ -4,7 +4,8 @@
 
 TextView TextOfBytes(char* bytes, std::size_t size) {
     const void* zero = std::memchr(bytes, '\0', size);
-    const std::size_t length = zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - bytes) : size;
+    const std::size_t length =
+        zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - bytes) : size;
     return TextView{bytes, length};
 }
 

@@ -24,9 +24,7 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 std::string Line(const std::string& text) { return std::string(kProgram) + ": " + text + "\n"; }
 
-std::string WithError(const std::string& text, int error) {
-    return text + " (error " + std::to_string(error) + ")";
-}
+std::string WithError(const std::string& text, int error) { return text + " (error " + std::to_string(error) + ")"; }
 
 std::string CannotRead(const std::string& path, int error) {
     return Line(WithError("cannot read " + Quoted(path), error));
@@ -53,8 +51,7 @@ std::FILE* CreateTemporaryBeside(const std::string& output, std::string* tempora
 // when scrambling, its marker) into a temporary file beside `output`, and
 // renames that into place only when every byte was read and written. The
 // temporary is removed on every failure, so OUT is either complete or as it was.
-int WriteTransformed(const ScrambleRequest& request, std::uint64_t count, std::uint32_t type,
-                     std::string* message) {
+int WriteTransformed(const ScrambleRequest& request, std::uint64_t count, std::uint32_t type, std::string* message) {
     const bool scramble = request.action == ScrambleAction::Scramble;
     std::FILE* input = platform::OpenFileStream(request.input.c_str(), "rb");
     if (input == nullptr) {
@@ -102,8 +99,7 @@ bool ParseType(const char* text, std::uint32_t* type) {
 
 }  // namespace
 
-bool ParseScrambleCommandLine(int argc, const char* const* argv, ScrambleRequest* request,
-                              std::string* error) {
+bool ParseScrambleCommandLine(int argc, const char* const* argv, ScrambleRequest* request, std::string* error) {
     if (argc < 2) {
         *error = "no option given";
         return false;
@@ -115,15 +111,15 @@ bool ParseScrambleCommandLine(int argc, const char* const* argv, ScrambleRequest
         int operands;  // after the option (the type of --type counts)
     };
     static const Form kForms[] = {
-        {"--type", ScrambleAction::Scramble, 3},   {"--unscramble", ScrambleAction::Unscramble, 2},
-        {"--info", ScrambleAction::Info, 1},       {"--help", ScrambleAction::Help, 0},
-        {"-h", ScrambleAction::Help, 0},           {"--version", ScrambleAction::Version, 0},
+        {"--type", ScrambleAction::Scramble, 3}, {"--unscramble", ScrambleAction::Unscramble, 2},
+        {"--info", ScrambleAction::Info, 1},     {"--help", ScrambleAction::Help, 0},
+        {"-h", ScrambleAction::Help, 0},         {"--version", ScrambleAction::Version, 0},
     };
     for (const Form& form : kForms) {
         if (option != form.option) continue;
         if (argc - 2 != form.operands) {
-            *error = option + " takes " + std::to_string(form.operands) +
-                     (form.operands == 1 ? " operand" : " operands");
+            *error =
+                option + " takes " + std::to_string(form.operands) + (form.operands == 1 ? " operand" : " operands");
             return false;
         }
         for (int i = 2; i < argc; ++i) {
@@ -206,12 +202,8 @@ int RunRequest(int argc, const char* const* argv, std::FILE* out, std::FILE* err
         return kScrambleExitUsage;
     }
     switch (request.action) {
-    case ScrambleAction::Help:
-        std::fputs(kUsage, out);
-        return kScrambleExitOk;
-    case ScrambleAction::Version:
-        std::fprintf(out, "%s\n", OSTMERROW_VERSION_TEXT);
-        return kScrambleExitOk;
+    case ScrambleAction::Help: std::fputs(kUsage, out); return kScrambleExitOk;
+    case ScrambleAction::Version: std::fprintf(out, "%s\n", OSTMERROW_VERSION_TEXT); return kScrambleExitOk;
     case ScrambleAction::Info: {
         MarkInfo info;
         const int readError = ReadMarkInfo(request.input.c_str(), &info);
@@ -220,16 +212,14 @@ int RunRequest(int argc, const char* const* argv, std::FILE* out, std::FILE* err
             return kScrambleExitFailure;
         }
         const std::string description =
-            info.marker == 0
-                ? "not marked (" + std::to_string(info.size) + " bytes), staging copies it unchanged"
-                : "marked, type " + std::to_string(info.marker) + ", " +
-                      std::to_string(info.size - kMarkerLength) + " bytes of content";
+            info.marker == 0 ? "not marked (" + std::to_string(info.size) + " bytes), staging copies it unchanged"
+                             : "marked, type " + std::to_string(info.marker) + ", " +
+                                   std::to_string(info.size - kMarkerLength) + " bytes of content";
         std::fprintf(out, "%s: %s\n", request.input.c_str(), description.c_str());
         return kScrambleExitOk;
     }
     case ScrambleAction::Scramble:
-    case ScrambleAction::Unscramble:
-        break;
+    case ScrambleAction::Unscramble: break;
     }
     std::string message;
     const int exitCode = TransformFile(request, &message);

@@ -29,8 +29,7 @@ struct ScrambleRequest {
 
 /// Reads the command line (argv[0] is the program). True with `request`
 /// filled; false with a one-line reason in `error`.
-bool ParseScrambleCommandLine(int argc, const char* const* argv, ScrambleRequest* request,
-                              std::string* error);
+bool ParseScrambleCommandLine(int argc, const char* const* argv, ScrambleRequest* request, std::string* error);
 
 /// What `--info` says about a file.
 struct MarkInfo {

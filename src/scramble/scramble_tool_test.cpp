@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "staging/marked_file_copier.h"
 #include "scratch_directory.h"
+#include "staging/marked_file_copier.h"
 
 namespace {
 
@@ -55,8 +55,7 @@ TEST(ScrambleCommandLineTest, ReadsEachFormAndRefusesTheRest) {
         SCOPED_TRACE(trace);
         ScrambleRequest request;
         std::string error;
-        const bool accepted =
-            ParseScrambleCommandLine(static_cast<int>(argv.size()), argv.data(), &request, &error);
+        const bool accepted = ParseScrambleCommandLine(static_cast<int>(argv.size()), argv.data(), &request, &error);
         ASSERT_EQ(accepted, c.accepted) << error;
         if (!accepted) {
             EXPECT_FALSE(error.empty());
@@ -176,8 +175,7 @@ TEST_F(ScrambleToolTest, RefusalsLeaveOutAsItWas) {
         {"unmarked input", ScrambleAction::Unscramble, "plain", "out", kScrambleExitFailure, "is not marked"},
         {"output in a missing directory", ScrambleAction::Scramble, "plain", "missing/out", kScrambleExitFailure,
          "cannot create a file beside"},
-        {"output is a directory", ScrambleAction::Scramble, "plain", "folder", kScrambleExitFailure,
-         "in place"},
+        {"output is a directory", ScrambleAction::Scramble, "plain", "folder", kScrambleExitFailure, "in place"},
     };
     const std::vector<std::string> before = Names();
     for (const auto& c : cases) {

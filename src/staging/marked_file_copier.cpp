@@ -88,8 +88,7 @@ std::int32_t MarkedFileCopier::Copy(const char* source, const char* destination,
     return CopyStreams(source, destination, mode);
 }
 
-std::int32_t MarkedFileCopier::CopyStreams(const char* source, const char* destination,
-                                           std::uint32_t mode) {
+std::int32_t MarkedFileCopier::CopyStreams(const char* source, const char* destination, std::uint32_t mode) {
     if (platform::ProbeFileSize(source, false, &lastSize) != 0) return kCopySourceGone;
     std::FILE* input = platform::OpenFileStream(source, "rb");
     if (input == nullptr) return kCopyCannotOpen;

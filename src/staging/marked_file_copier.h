@@ -9,8 +9,7 @@
 /// Length of the marker that ends a scrambled file.
 constexpr std::size_t kMarkerLength = 10;
 /// The marker of scramble type 1: the characters "#VRIM_LIC#".
-inline constexpr unsigned char kMarkerType1[kMarkerLength] = {'#', 'V', 'R', 'I', 'M',
-                                                              '_', 'L', 'I', 'C', '#'};
+inline constexpr unsigned char kMarkerType1[kMarkerLength] = {'#', 'V', 'R', 'I', 'M', '_', 'L', 'I', 'C', '#'};
 /// The marker of scramble type 2.
 inline constexpr unsigned char kMarkerType2[kMarkerLength] = {0x03, 0x05, 0x40, 0x08, 0x46,
                                                               0x7B, 0x32, 0x7D, 0x15, 0x04};
@@ -68,8 +67,8 @@ public:
     /// kCopyDone; kCopyCannotOpen when a stream is not open;
     /// kCopyNothingToTransform when `count` is 0; kCopyTransformFailed for a
     /// type not 1 or 2, or `append` above 1.
-    static std::int32_t TransformBody(std::FILE* input, std::FILE* output, std::uint64_t count,
-                                      std::uint32_t type, std::uint32_t append);
+    static std::int32_t TransformBody(std::FILE* input, std::FILE* output, std::uint64_t count, std::uint32_t type,
+                                      std::uint32_t append);
     /// Writes the marker of type 1 or 2 at the output's position; nothing for
     /// any other type.
     static void WriteMarker(std::FILE* output, std::uint32_t type);

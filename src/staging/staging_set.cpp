@@ -15,8 +15,7 @@ namespace {
 const char kFwPathKey[] = "FWPATH=";
 
 // Files of the program's own directory that the autonomic style never counts.
-const char* const kReservedNames[] = {"gf.arg", "Ostmerrow.log", "Ostmerrow.exe", "setup.log",
-                                      "QuorlixUnzip.exe"};
+const char* const kReservedNames[] = {"gf.arg", "Ostmerrow.log", "Ostmerrow.exe", "setup.log", "QuorlixUnzip.exe"};
 
 bool IsReservedName(const char* name) {
     for (const char* reserved : kReservedNames) {
@@ -153,9 +152,7 @@ std::uint32_t ReadBasicParameters(RunState& run, const TextView& text, const std
     run.stagedFiles.clear();
     const FwPathReading reading = ReadFwPathLine(text);
     switch (reading.outcome) {
-    case FwPathLine::NoRuntimeSection:
-        ConsoleLine(run, "Can not find RUNTIMESECTION\n");
-        return ErrRuntimeSection;
+    case FwPathLine::NoRuntimeSection: ConsoleLine(run, "Can not find RUNTIMESECTION\n"); return ErrRuntimeSection;
     case FwPathLine::NoLineWithoutComment:
         ConsoleLine(run, "Can't find line without comment\n");
         return ErrRuntimeSection;
@@ -165,8 +162,8 @@ std::uint32_t ReadBasicParameters(RunState& run, const TextView& text, const std
 
     std::uint32_t result = 0;
     try {
-        result = TakeFwPathAndList(run, run.autonomic ? workingDirectory
-                                                      : std::string(text.data + reading.valueAt, reading.valueLength));
+        result = TakeFwPathAndList(
+            run, run.autonomic ? workingDirectory : std::string(text.data + reading.valueAt, reading.valueLength));
     } catch (const std::bad_alloc&) {
         result = ErrOutOfMemory;
     }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "run/text_view.h"
 #include "run/run_state.h"
+#include "run/text_view.h"
 
 /// The header of the section that holds the FWPATH line.
 extern const char kRuntimeHeader[];
@@ -46,8 +46,7 @@ StagingListing ListStagingDirectory(const std::string& directory, bool autonomic
 /// Finds the FWPATH value behind [Runtime], sets `fwPath` and lists the
 /// directory's files into `stagedFiles`. 0, ErrRuntimeSection, ErrOutOfMemory,
 /// ErrFwPathKey, or CodeAutonomicFailure; on failure nothing is held.
-std::uint32_t ReadBasicParameters(RunState& run, const TextView& text,
-                                  const std::string& workingDirectory);
+std::uint32_t ReadBasicParameters(RunState& run, const TextView& text, const std::string& workingDirectory);
 /// Empties the rule table and copies every listed file from `fwPath` into
 /// `execPath` through one marked-file copier. 0 when the list was gone through.
 std::uint32_t CopyFiles(RunState& run);

@@ -23,9 +23,10 @@ protected:
     /// `text` with "{fw}", "{work}", "{missing}" and "{file}" replaced by paths
     /// in the test's directory.
     std::string Expand(std::string text) const {
-        const std::pair<std::string, std::string> names[] = {
-            {"{fw}", PathOf("fw")}, {"{work}", PathOf("work")},
-            {"{missing}", PathOf("missing")}, {"{file}", PathOf("plain-file")}};
+        const std::pair<std::string, std::string> names[] = {{"{fw}", PathOf("fw")},
+                                                             {"{work}", PathOf("work")},
+                                                             {"{missing}", PathOf("missing")},
+                                                             {"{file}", PathOf("plain-file")}};
         for (const auto& [from, to] : names) {
             for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
                 text.replace(at, from.size(), to);
@@ -63,8 +64,7 @@ TEST_F(StagingSetTest, ReadBasicParametersFindsTheValue) {
         {"bare line feed", "[Runtime]\nFWPATH={fw}\n[Commands]\n", false, 0, "{fw}", ""},
         {"value ends the text", "[Runtime]\r\nFWPATH={fw}", false, 0, "{fw}", ""},
         {"value and a carriage return end the text", "[Runtime]\r\nFWPATH={fw}\r", false, 0, "{fw}", ""},
-        {"no [Runtime]", "FWPATH={fw}\r\n", false, ErrRuntimeSection, std::nullopt,
-         "Can not find RUNTIMESECTION\n"},
+        {"no [Runtime]", "FWPATH={fw}\r\n", false, ErrRuntimeSection, std::nullopt, "Can not find RUNTIMESECTION\n"},
         {"only comments behind [Runtime]", "[Runtime]\r\n#a\r\n#FWPATH={fw}", true, ErrRuntimeSection, std::nullopt,
          "Can't find line without comment\n"},
         {"[Runtime] ends the text", "[Runtime]", false, ErrRuntimeSection, std::nullopt,
@@ -104,8 +104,8 @@ TEST_F(StagingSetTest, ReadBasicParametersFindsTheValue) {
 }
 
 TEST_F(StagingSetTest, ListingSkipsDirectoriesAndReservedNamesOfTheAutonomicStyle) {
-    for (const char* name : {"gf.arg", "Ostmerrow.log", "Ostmerrow.exe", "setup.log", "QuorlixUnzip.exe", "b.bin",
-                             "sub/inner.bin"}) {
+    for (const char* name :
+         {"gf.arg", "Ostmerrow.log", "Ostmerrow.exe", "setup.log", "QuorlixUnzip.exe", "b.bin", "sub/inner.bin"}) {
         WriteFile(std::string("fw/") + name, "x");
     }
     WriteFile("upper/GF.ARG", "x");
@@ -118,8 +118,7 @@ TEST_F(StagingSetTest, ListingSkipsDirectoriesAndReservedNamesOfTheAutonomicStyl
         std::vector<std::string> names;
     };
     const std::vector<Case> cases = {
-        {"fw", false,
-         {"Ostmerrow.exe", "Ostmerrow.log", "QuorlixUnzip.exe", "a.bin", "b.bin", "gf.arg", "setup.log"}},
+        {"fw", false, {"Ostmerrow.exe", "Ostmerrow.log", "QuorlixUnzip.exe", "a.bin", "b.bin", "gf.arg", "setup.log"}},
         {"fw", true, {"a.bin", "b.bin"}},
         {"upper", false, {"GF.ARG", "c.bin"}},
         {"upper", true, {"GF.ARG", "c.bin"}},

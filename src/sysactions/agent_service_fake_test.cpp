@@ -15,9 +15,12 @@ TEST(AgentServiceWithFakePlatform, StartWaitsOneIntervalAndThenWhileAStopIsPendi
     Fake().serviceStates = {ServiceState::StopPending, ServiceState::StopPending, ServiceState::Stopped};
     RunState run;
     EXPECT_EQ(ControlAgentService(run, true), 0);
-    const std::vector<std::string> expected = {
-        "open manager", "open service Tessavane", "sleep 100", "query state", "sleep 100", "query state",
-        "sleep 100",    "query state",            "start service", "close service", "close manager"};
+    const std::vector<std::string> expected = {"open manager",  "open service Tessavane",
+                                               "sleep 100",     "query state",
+                                               "sleep 100",     "query state",
+                                               "sleep 100",     "query state",
+                                               "start service", "close service",
+                                               "close manager"};
     EXPECT_EQ(Fake().calls, expected);
 }
 
@@ -29,8 +32,13 @@ TEST(AgentServiceWithFakePlatform, FailuresCloseWhatWasOpenedAndGive55InTheAuton
         std::vector<std::string> calls;
     } cases[] = {
         {"manager", &FakePlatform::openManagerResult, 5, {"open manager"}},
-        {"service", &FakePlatform::openServiceResult, 1060, {"open manager", "open service Tessavane", "close manager"}},
-        {"stop", &FakePlatform::stopServiceResult, 1062,
+        {"service",
+         &FakePlatform::openServiceResult,
+         1060,
+         {"open manager", "open service Tessavane", "close manager"}},
+        {"stop",
+         &FakePlatform::stopServiceResult,
+         1062,
          {"open manager", "open service Tessavane", "stop service", "close service", "close manager"}},
     };
     for (bool autonomic : {false, true}) {
@@ -50,9 +58,9 @@ TEST(AgentServiceWithFakePlatform, CopyAgentCopiesOverTheConfiguredProgramFile) 
     Fake().existingPaths["new-agent.exe"] = true;
     RunState run;
     EXPECT_EQ(CopyAgentBinary(run, "new-agent.exe"), 0);
-    const std::vector<std::string> expected = {"open manager", "open service Tessavane", "query config",
-                                               "copy new-agent.exe /fake/agent.exe", "close service",
-                                               "close manager"};
+    const std::vector<std::string> expected = {"open manager",  "open service Tessavane",
+                                               "query config",  "copy new-agent.exe /fake/agent.exe",
+                                               "close service", "close manager"};
     EXPECT_EQ(Fake().calls, expected);
 }
 

@@ -16,15 +16,19 @@ TEST(RestartSystemWithFakePlatform, TheFirstFailingStepGivesItsCode) {
         int FakePlatform::*failing;
         std::vector<std::string> calls;
     } cases[] = {
-        {"success", nullptr,
+        {"success",
+         nullptr,
          {"token", "lookup privilege", "enable privilege", "restart", "disable privilege", "close token"}},
         {"token", &FakePlatform::tokenResult, {"token"}},
         {"lookup", &FakePlatform::lookupPrivilegeResult, {"token", "lookup privilege", "close token"}},
-        {"privilege not held", &FakePlatform::enablePrivilegeResult,
+        {"privilege not held",
+         &FakePlatform::enablePrivilegeResult,
          {"token", "lookup privilege", "enable privilege", "close token"}},
-        {"shutdown", &FakePlatform::restartResult,
+        {"shutdown",
+         &FakePlatform::restartResult,
          {"token", "lookup privilege", "enable privilege", "restart", "close token"}},
-        {"disable", &FakePlatform::disablePrivilegeResult,
+        {"disable",
+         &FakePlatform::disablePrivilegeResult,
          {"token", "lookup privilege", "enable privilege", "restart", "disable privilege", "close token"}},
     };
     for (const auto& c : cases) {

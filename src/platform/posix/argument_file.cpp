@@ -2,12 +2,12 @@
 // stand-in: a second run on the same argument file, or any holder of a lock on
 // it, is refused with EAGAIN. The argument file's mapping is an mmap of the
 // whole file.
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
 
 #include "platform/platform.h"
 #include "platform/posix/share_lock.h"
@@ -35,8 +35,7 @@ int CreateArgumentFileMapping(ArgumentFile* file) {
 }
 
 int MapArgumentFileView(ArgumentFile* file) {
-    void* view = mmap(nullptr, file->size, PROT_READ | PROT_WRITE, MAP_SHARED,
-                      static_cast<int>(file->file), 0);
+    void* view = mmap(nullptr, file->size, PROT_READ | PROT_WRITE, MAP_SHARED, static_cast<int>(file->file), 0);
     if (view == MAP_FAILED) return errno;
     file->view = static_cast<char*>(view);
     return 0;

@@ -4,10 +4,10 @@
 // would never end or never open; a file copied onto itself, or onto a file the
 // run holds (share_lock.h), with a sharing violation (32) instead of being
 // truncated.
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "platform/platform.h"
 #include "platform/posix/share_lock.h"

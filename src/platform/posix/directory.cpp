@@ -4,12 +4,12 @@
 // share-lock stand-in (share_lock.h), so these calls look for it first and
 // answer 32 as Windows does. A Windows listing holds files and directories
 // only, so devices, FIFOs and sockets are left out of it.
-#include <cerrno>
-#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
 
 #include "platform/platform.h"
 #include "platform/posix/share_lock.h"
@@ -31,8 +31,7 @@ int OpenReplacingLink(const char* path, int flags) {
 
 }  // namespace
 
-int ListDirectory(const char* directory,
-                  const std::function<bool(const char* name, bool isDirectory)>& visit,
+int ListDirectory(const char* directory, const std::function<bool(const char* name, bool isDirectory)>& visit,
                   const std::function<void(const char* name)>& passOver) {
     DIR* listing = opendir(directory);
     if (listing == nullptr) return errno;
@@ -103,8 +102,8 @@ std::FILE* OpenCopyDestination(const char* path) {
 bool IsSameFile(const char* first, const char* second) {
     struct stat firstInfo = {};
     struct stat secondInfo = {};
-    return stat(first, &firstInfo) == 0 && stat(second, &secondInfo) == 0 &&
-           firstInfo.st_dev == secondInfo.st_dev && firstInfo.st_ino == secondInfo.st_ino;
+    return stat(first, &firstInfo) == 0 && stat(second, &secondInfo) == 0 && firstInfo.st_dev == secondInfo.st_dev &&
+           firstInfo.st_ino == secondInfo.st_ino;
 }
 
 }  // namespace platform

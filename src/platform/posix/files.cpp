@@ -1,7 +1,7 @@
-#include <cerrno>
-#include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
 
 #include <vector>
 

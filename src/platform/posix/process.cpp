@@ -2,12 +2,12 @@
 // shell that cannot start (a command line past the system's limit gives
 // E2BIG) as an error instead of a child that exits 127, and it needs no copy
 // of the program's address space.
+#include <spawn.h>
+#include <sys/wait.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "platform/platform.h"
 
@@ -40,8 +40,8 @@ int SpawnShellAndWait(const char* commandLine, int* status) {
     if (error == 0) {
         posix_spawnattr_setsigdefault(&attributes, &defaults);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-        char* const arguments[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
-                                   const_cast<char*>(commandLine), nullptr};
+        char* const arguments[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(commandLine),
+                                   nullptr};
         pid_t child = 0;
         error = posix_spawn(&child, "/bin/sh", nullptr, &attributes, arguments, environ);
         posix_spawnattr_destroy(&attributes);

@@ -1,11 +1,11 @@
 // The registry on POSIX: the directory named by OSTMERROW_REGISTRY holds one
 // directory per key (HKEY_LOCAL_MACHINE\A\B is .../HKEY_LOCAL_MACHINE/A/B) and
 // one regular file per value, whose bytes are the value's data.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <iterator>

@@ -3,12 +3,12 @@
 // "state" (running, stopped or stop_pending; any other text, or no readable
 // file, counts as stopped) and a file "binary" (its program path). Errors are
 // the Windows numbers the real manager gives.
+#include <sys/stat.h>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 #include <thread>
 
 #include "platform/platform.h"
@@ -103,8 +103,7 @@ int StopNamedService(ServiceHandle service) {
     return WriteState(service, kStopped);
 }
 
-int QueryServiceBinaryPath(ServiceHandle service, void* buffer, std::uint32_t bufferSize,
-                           const char** binaryPath) {
+int QueryServiceBinaryPath(ServiceHandle service, void* buffer, std::uint32_t bufferSize, const char** binaryPath) {
     std::string path;
     const int result = ReadServiceFile(DirectoryOf(service) + "/binary", &path);
     if (result != 0) return result;
@@ -120,8 +119,6 @@ int QueryServiceBinaryPath(ServiceHandle service, void* buffer, std::uint32_t bu
 
 void CloseServiceHandle(ServiceHandle handle) { delete reinterpret_cast<SimulatedHandle*>(handle); }
 
-void SleepMilliseconds(unsigned milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
+void SleepMilliseconds(unsigned milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 }  // namespace platform

@@ -1,8 +1,8 @@
 #include "platform/posix/share_lock.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <cerrno>
 
 namespace platform {
 

@@ -18,9 +18,9 @@ int CreateArgumentFileMapping(ArgumentFile* file) {
     HANDLE handle = reinterpret_cast<HANDLE>(file->file);
     LARGE_INTEGER size = {};
     if (!GetFileSizeEx(handle, &size)) return LastError();
-    HANDLE mapping = CreateFileMappingA(handle, nullptr, PAGE_READWRITE | SEC_COMMIT,
-                                        static_cast<DWORD>(size.QuadPart >> 32),
-                                        static_cast<DWORD>(size.QuadPart & 0xFFFFFFFFu), nullptr);
+    HANDLE mapping =
+        CreateFileMappingA(handle, nullptr, PAGE_READWRITE | SEC_COMMIT, static_cast<DWORD>(size.QuadPart >> 32),
+                           static_cast<DWORD>(size.QuadPart & 0xFFFFFFFFu), nullptr);
     if (mapping == nullptr) return LastError();
     file->mapping = reinterpret_cast<std::intptr_t>(mapping);
     file->size = static_cast<std::size_t>(size.QuadPart);

@@ -24,8 +24,7 @@ bool FileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
 }  // namespace
 
 // A Windows listing holds files and directories only: nothing is passed over.
-int ListDirectory(const char* directory,
-                  const std::function<bool(const char* name, bool isDirectory)>& visit,
+int ListDirectory(const char* directory, const std::function<bool(const char* name, bool isDirectory)>& visit,
                   const std::function<void(const char* name)>& /*passOver*/) {
     std::wstring pattern;
     if (const int error = ExtendedPath((std::string(directory) + "\\*").c_str(), &pattern)) return error;
@@ -61,8 +60,7 @@ int RenameFileReplacing(const char* source, const char* destination) {
     std::wstring to;
     if (const int error = ExtendedPath(source, &from)) return error;
     if (const int error = ExtendedPath(destination, &to)) return error;
-    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0
-                                                                                                     : LastError();
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : LastError();
 }
 
 int ProbeFileSize(const char* path, bool createIfMissing, std::uint64_t* size) {
@@ -83,8 +81,7 @@ bool IsSameFile(const char* first, const char* second) {
     BY_HANDLE_FILE_INFORMATION secondInfo = {};
     return FileIdentity(first, &firstInfo) && FileIdentity(second, &secondInfo) &&
            firstInfo.dwVolumeSerialNumber == secondInfo.dwVolumeSerialNumber &&
-           firstInfo.nFileIndexHigh == secondInfo.nFileIndexHigh &&
-           firstInfo.nFileIndexLow == secondInfo.nFileIndexLow;
+           firstInfo.nFileIndexHigh == secondInfo.nFileIndexHigh && firstInfo.nFileIndexLow == secondInfo.nFileIndexLow;
 }
 
 }  // namespace platform

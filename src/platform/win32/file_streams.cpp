@@ -1,10 +1,10 @@
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <io.h>
 
 #include "platform/platform.h"
 #include "platform/win32/wide_path.h"
@@ -37,9 +37,7 @@ std::FILE* OpenSharedStream(const char* path, const char* mode, DWORD share) {
         disposition = OPEN_ALWAYS;
         flags |= _O_APPEND | (update ? _O_RDWR : _O_WRONLY);
         break;
-    default:
-        errno = EINVAL;
-        return nullptr;
+    default: errno = EINVAL; return nullptr;
     }
     HANDLE handle = OpenPath(path, access, share, disposition, FILE_ATTRIBUTE_NORMAL);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;

@@ -17,8 +17,8 @@ int OpenMachineKey(const char* keyPath, std::uint32_t access, RegistryKey* key) 
 
 int QueryKeyValue(RegistryKey key, const char* valueName, void* data, std::uint32_t* size) {
     DWORD length = *size;
-    const LONG status = RegQueryValueExA(reinterpret_cast<HKEY>(key), valueName, nullptr, nullptr,
-                                         static_cast<BYTE*>(data), &length);
+    const LONG status =
+        RegQueryValueExA(reinterpret_cast<HKEY>(key), valueName, nullptr, nullptr, static_cast<BYTE*>(data), &length);
     *size = length;
     if (status != ERROR_SUCCESS) SetLastError(static_cast<DWORD>(status));
     return static_cast<int>(status);

@@ -45,8 +45,7 @@ int StopNamedService(ServiceHandle service) {
     return ControlService(AsServiceHandle(service), SERVICE_CONTROL_STOP, &status) ? 0 : LastError();
 }
 
-int QueryServiceBinaryPath(ServiceHandle service, void* buffer, std::uint32_t bufferSize,
-                           const char** binaryPath) {
+int QueryServiceBinaryPath(ServiceHandle service, void* buffer, std::uint32_t bufferSize, const char** binaryPath) {
     auto* config = static_cast<QUERY_SERVICE_CONFIGA*>(buffer);
     DWORD needed = 0;
     if (!QueryServiceConfigA(AsServiceHandle(service), config, bufferSize, &needed)) return LastError();

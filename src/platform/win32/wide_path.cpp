@@ -52,8 +52,8 @@ int AnsiName(const wchar_t* name, std::string* text) {
         const int length = WideCharToMultiByte(CP_ACP, flags, name, -1, nullptr, 0, nullptr, nullptr);
         if (length == 0) return LastError();
         text->assign(static_cast<std::size_t>(length), '\0');
-        if (WideCharToMultiByte(CP_ACP, flags, name, -1, &(*text)[0], length, nullptr,
-                                utf8 ? nullptr : &substituted) == 0) {
+        if (WideCharToMultiByte(CP_ACP, flags, name, -1, &(*text)[0], length, nullptr, utf8 ? nullptr : &substituted) ==
+            0) {
             return LastError();
         }
         text->resize(static_cast<std::size_t>(length - 1));
