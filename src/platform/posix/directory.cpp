@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/listing_loop.h"
 #include "platform/platform.h"
 #include "platform/posix/share_lock.h"
 #include "platform/windows_errors.h"
@@ -35,19 +36,33 @@ int ListDirectory(const char* directory, const std::function<bool(const char* na
                   const std::function<void(const char* name)>& passOver) {
     DIR* listing = opendir(directory);
     if (listing == nullptr) return errno;
-    while (const dirent* entry = readdir(listing)) {
-        // A name whose kind cannot be read (a dangling link) is listed as a
-        // file: opening it fails later, as it would on Windows.
-        struct stat info = {};
-        const bool known = fstatat(dirfd(listing), entry->d_name, &info, 0) == 0;
-        if (known && !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) {
-            passOver(entry->d_name);
-            continue;
-        }
-        if (!visit(entry->d_name, known && S_ISDIR(info.st_mode))) break;
+    // readdir tells the end from a failure only through errno.
+    constexpr int kEndOfListing = -1;
+    const dirent* entry = nullptr;
+    const auto next = [&]() {
+        errno = 0;
+        entry = readdir(listing);
+        if (entry != nullptr) return 0;
+        return errno != 0 ? errno : kEndOfListing;
+    };
+    int error = next();
+    if (error == 0) {
+        error = VisitListing(
+            [&]() {
+                // A name whose kind cannot be read (a dangling link) is listed
+                // as a file: opening it fails later, as it would on Windows.
+                struct stat info = {};
+                const bool known = fstatat(dirfd(listing), entry->d_name, &info, 0) == 0;
+                if (known && !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) {
+                    passOver(entry->d_name);
+                    return true;
+                }
+                return visit(entry->d_name, known && S_ISDIR(info.st_mode));
+            },
+            next, kEndOfListing);
     }
     closedir(listing);
-    return 0;
+    return error == kEndOfListing ? 0 : error;
 }
 
 int RemoveFile(const char* path) {
