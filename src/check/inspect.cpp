@@ -162,7 +162,8 @@ private:
         }
         std::vector<std::string> names;
         int listError = 0;
-        switch (ListStagingDirectory(value, false, &names, nullptr, &listError)) {
+        const auto passOver = [](const char*) {};  // the runner's log line is no finding
+        switch (ListStagingDirectory(value, false, &names, passOver, &listError)) {
         case StagingListing::TooMany:
             Add("fwpath-too-many-files", Severity::Error, reading.valueAt,
                 "the directory " + Quoted(value) + " holds more than " + std::to_string(kMaxStagedFiles) +

@@ -1,7 +1,5 @@
 #include "job/run_sequence.h"
 
-#include <cstring>
-
 #include "argfile/section.h"
 #include "argfile/walk.h"
 #include "job/command_line.h"
@@ -63,7 +61,7 @@ std::uint32_t MapAndWalk(RunState& run, platform::ArgumentFile& file) {
         // deletes the staged names in the current directory: a run that cannot
         // enter the execution directory (on Windows one too long for a
         // current directory, even by its short name) must not go on elsewhere.
-        const int error = platform::ChangeDirectory(run.execPath->c_str());
+        error = platform::ChangeDirectory(run.execPath->c_str());
         if (error != 0) {
             LogLine(run, "ERROR %d changing into the execution directory %s\n", error, run.execPath->c_str());
             return ErrArgFile;

@@ -10,27 +10,32 @@
 
 namespace {
 
-const char kStopAgent[] = "StopAgent";
-const char kStartAgent[] = "StartAgent";
 const char kCopyAgent[] = "CopyAgent";
 // The file name of CopyAgent starts behind the command word and one separator.
 const std::size_t kCopyAgentNamePosition = std::strlen(kCopyAgent) + 1;
 
+// The agent command words, in the order they are tested.
+const struct {
+    const char* word;
+    AgentCommand command;
+} kAgentCommands[] = {
+    {"StopAgent", AgentCommand::Stop},
+    {"StartAgent", AgentCommand::Start},
+    {kCopyAgent, AgentCommand::Copy},
+};
+
 }  // namespace
 
 AgentCommand ReadAgentCommand(const std::string& flagText) {
-    if (StartsWith(flagText, kStopAgent)) return AgentCommand::Stop;
-    if (StartsWith(flagText, kStartAgent)) return AgentCommand::Start;
-    if (StartsWith(flagText, kCopyAgent)) return AgentCommand::Copy;
+    for (const auto& agent : kAgentCommands) {
+        if (StartsWith(flagText, agent.word)) return agent.command;
+    }
     return AgentCommand::None;
 }
 
 const char* AgentCommandWord(AgentCommand command) {
-    switch (command) {
-    case AgentCommand::Stop: return kStopAgent;
-    case AgentCommand::Start: return kStartAgent;
-    case AgentCommand::Copy: return kCopyAgent;
-    case AgentCommand::None: break;
+    for (const auto& agent : kAgentCommands) {
+        if (agent.command == command) return agent.word;
     }
     return "";
 }

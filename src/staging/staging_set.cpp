@@ -114,9 +114,7 @@ StagingListing ListStagingDirectory(const std::string& directory, bool autonomic
         }
         return true;
     };
-    *listError = platform::ListDirectory(directory.c_str(), visit, [&passOver](const char* name) {
-        if (passOver) passOver(name);
-    });
+    *listError = platform::ListDirectory(directory.c_str(), visit, passOver);
     if (*listError != 0) return StagingListing::CannotList;
     if (outOfMemory) return StagingListing::OutOfMemory;
     return tooMany ? StagingListing::TooMany : StagingListing::Listed;

@@ -39,7 +39,7 @@ enum class StagingListing { Listed, CannotList, TooMany, OutOfMemory };
 /// directories passed over, and in the autonomic style the program's reserved
 /// names too; at most kMaxStagedFiles names, TooMany when more are there.
 /// Entries that are no regular file (a device, FIFO or socket on POSIX) go to
-/// `passOver`, if given; `*listError` is the listing's error code.
+/// `passOver`; `*listError` is the listing's error code.
 StagingListing ListStagingDirectory(const std::string& directory, bool autonomic, std::vector<std::string>* names,
                                     const std::function<void(const char* name)>& passOver, int* listError);
 

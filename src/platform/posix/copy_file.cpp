@@ -1,15 +1,17 @@
-// File copy of the host build, with the results CopyFileA gives where the
-// agent copy writes them into the journal: a directory as source or target is
-// refused with access denied (5), and so is a device, FIFO or socket, which
-// would never end or never open; a file copied onto itself, or onto a file the
-// run holds (share_lock.h), with a sharing violation (32) instead of being
-// truncated.
+// File copy of the host build and the destination of the staged copy. The
+// agent copy gives the results CopyFileA gives where it writes them into the
+// journal: a directory as source or target is refused with access denied (5),
+// and so is a device, FIFO or socket, which would never end or never open; a
+// file copied onto itself, or onto a file the run holds (share_lock.h), with a
+// sharing violation (32) instead of being truncated.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/platform.h"
+#include "platform/posix/copy_target.h"
 #include "platform/posix/share_lock.h"
 #include "platform/windows_errors.h"
 
@@ -36,26 +38,45 @@ int CopyBytes(int from, int to) {
     }
 }
 
-// Opens the destination and empties it only once it holds the share lock, so a
-// file the run holds is refused untouched; the lock stays while the copy
-// writes. The descriptor, or -1 with the result.
-int OpenDestination(const char* destination, mode_t mode, int* result) {
-    const int to = open(destination, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, mode);
-    if (to < 0) {
-        *result = errno;
-        return -1;
-    }
-    struct stat info = {};
-    if (fstat(to, &info) != 0) *result = errno;
-    else if (!S_ISREG(info.st_mode)) *result = kErrorAccessDenied;
-    else if ((*result = TakeShareLock(to)) == EAGAIN) *result = kErrorSharingViolation;
-    else if (*result == 0 && ftruncate(to, 0) != 0) *result = errno;
-    if (*result == 0) return to;
-    close(to);
-    return -1;
+}  // namespace
+
+int OpenReplacingLink(const char* path, int flags, mode_t mode) {
+    const int descriptor = open(path, flags | O_NOFOLLOW, mode);
+    if (descriptor >= 0 || errno != ELOOP) return descriptor;
+    if (unlink(path) != 0) return -1;
+    return open(path, flags | O_NOFOLLOW | O_CREAT | O_EXCL, mode);
 }
 
-}  // namespace
+// The destination is emptied only once it holds the share lock, so a file the
+// run holds is refused untouched; the lock stays while the copy writes.
+int OpenCopyTarget(const char* path, mode_t mode, LinkAtTarget links, int* descriptor) {
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK;
+    const int to = links == LinkAtTarget::Replace ? OpenReplacingLink(path, flags, mode) : open(path, flags, mode);
+    if (to < 0) return errno;
+    struct stat info = {};
+    int result = 0;
+    if (fstat(to, &info) != 0) result = errno;
+    else if (!S_ISREG(info.st_mode)) result = kErrorAccessDenied;
+    else if ((result = TakeShareLock(to)) == EAGAIN) result = kErrorSharingViolation;
+    // A file that is empty already is not truncated: that would make some file
+    // systems (ext4) push the whole copy to the disk when it is closed, which
+    // costs more than the copy itself.
+    else if (result == 0 && info.st_size > 0 && ftruncate(to, 0) != 0) result = errno;
+    if (result != 0) {
+        close(to);
+        return result;
+    }
+    *descriptor = to;
+    return 0;
+}
+
+std::FILE* OpenCopyDestination(const char* path) {
+    int descriptor = -1;
+    if (OpenCopyTarget(path, 0666, LinkAtTarget::Replace, &descriptor) != 0) return nullptr;
+    std::FILE* stream = fdopen(descriptor, "wb");
+    if (stream == nullptr) close(descriptor);
+    return stream;
+}
 
 int CopyFileReplacing(const char* source, const char* destination) {
     const int from = open(source, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -74,8 +95,9 @@ int CopyFileReplacing(const char* source, const char* destination) {
         }
     }
     if (result == 0) {
-        const int to = OpenDestination(destination, sourceInfo.st_mode & 07777, &result);
-        if (to >= 0) {
+        int to = -1;
+        result = OpenCopyTarget(destination, sourceInfo.st_mode & 07777, LinkAtTarget::Follow, &to);
+        if (result == 0) {
             result = CopyBytes(from, to);
             if (close(to) != 0 && result == 0) result = errno;
         }

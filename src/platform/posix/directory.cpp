@@ -1,4 +1,4 @@
-// Directory listing, deletion, size probes and copy destinations on POSIX.
+// Directory listing, deletion and size probes on POSIX.
 // Windows refuses to open for writing or to delete a file that another handle
 // holds without sharing; the host layer holds those share modes with the
 // share-lock stand-in (share_lock.h), so these calls look for it first and
@@ -9,28 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <cstdio>
 
 #include "platform/listing_loop.h"
 #include "platform/platform.h"
+#include "platform/posix/copy_target.h"
 #include "platform/posix/share_lock.h"
 #include "platform/windows_errors.h"
 
 namespace platform {
-
-namespace {
-
-// Opens `path` without following a symbolic link in its last part: a link
-// there is removed and a new file made in its place, so that nothing is read
-// or written where it pointed. -1 with errno on failure.
-int OpenReplacingLink(const char* path, int flags) {
-    const int descriptor = open(path, flags | O_NOFOLLOW, 0666);
-    if (descriptor >= 0 || errno != ELOOP) return descriptor;
-    if (unlink(path) != 0) return -1;
-    return open(path, flags | O_NOFOLLOW | O_CREAT | O_EXCL, 0666);
-}
-
-}  // namespace
 
 int ListDirectory(const char* directory, const std::function<bool(const char* name, bool isDirectory)>& visit,
                   const std::function<void(const char* name)>& passOver) {
@@ -82,7 +68,7 @@ int RenameFileReplacing(const char* source, const char* destination) {
 int ProbeFileSize(const char* path, bool createIfMissing, std::uint64_t* size) {
     // O_NONBLOCK: a FIFO must not block the probe; it then fails at the seek.
     const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
-    const int descriptor = createIfMissing ? OpenReplacingLink(path, flags | O_CREAT) : open(path, flags);
+    const int descriptor = createIfMissing ? OpenReplacingLink(path, flags | O_CREAT, 0666) : open(path, flags);
     if (descriptor < 0) return errno;
     struct stat info = {};
     int error = 0;
@@ -96,22 +82,6 @@ int ProbeFileSize(const char* path, bool createIfMissing, std::uint64_t* size) {
     }
     close(descriptor);
     return error;
-}
-
-std::FILE* OpenCopyDestination(const char* path) {
-    const int descriptor = OpenReplacingLink(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0) return nullptr;
-    // The copy holds the share lock itself while it writes: taking it is the
-    // test that nobody else holds the file, and nobody can take it meanwhile.
-    struct stat info = {};
-    bool usable = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && TakeShareLock(descriptor) == 0;
-    // A file that is empty already is not truncated: that would make some file
-    // systems (ext4) push the whole copy to the disk when it is closed, which
-    // costs more than the copy itself.
-    if (usable && info.st_size > 0) usable = ftruncate(descriptor, 0) == 0;
-    std::FILE* stream = usable ? fdopen(descriptor, "wb") : nullptr;
-    if (stream == nullptr) close(descriptor);
-    return stream;
 }
 
 bool IsSameFile(const char* first, const char* second) {

@@ -1,0 +1,26 @@
+// The destination of a copy on POSIX, opened one way for the agent copy and
+// the staged copy alike.
+#pragma once
+
+#include <sys/types.h>
+
+namespace platform {
+
+/// What a copy does with a symbolic link that its destination names.
+enum class LinkAtTarget {
+    Follow,   ///< writes the file the link points to
+    Replace,  ///< removes the link and makes a new file in its place
+};
+
+/// Opens `path` with `flags` and without following a symbolic link in its last
+/// part: a link there is removed and a new file made in its place (`mode`), so
+/// that nothing is read or written where it pointed. -1 with errno on failure.
+int OpenReplacingLink(const char* path, int flags, mode_t mode);
+
+/// Opens `path` for writing as a copy's destination: created with `mode` when
+/// missing, held under the share lock while the copy writes, and emptied. 0
+/// with `*descriptor`; 5 for anything but a regular file, 32 for a file another
+/// holds (the run's argument file or log), otherwise the errno.
+int OpenCopyTarget(const char* path, mode_t mode, LinkAtTarget links, int* descriptor);
+
+}  // namespace platform
