@@ -17,7 +17,7 @@
 namespace {
 
 const char kOmitKeyword[] = "omit_ret_codes ";
-constexpr int kAbortNeSlot = 0;
+constexpr int kAbortNeSlot = SlotOf("abort_ne ");
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include "argfile/section.h"
 
 #include "argfile/command_record.h"
-#include "argfile/walk.h"
 
 const char kCommandsHeader[] = "[Commands]";
 const char kUpdateCommandsHeader[] = "[UpdCommands]";
@@ -18,6 +17,12 @@ CommandSection FindCommandSection(const TextView& text, bool updateMode) {
     section.start = FindInText(text, 0, markers.start);
     if (section.start != kNotFound) section.end = FindInText(text, 0, markers.end);
     return section;
+}
+
+std::size_t RecordLength(const TextView& text, std::size_t start, std::size_t lineFeed) {
+    // Lines end in CR LF; a bare LF is accepted without losing the last character.
+    const bool carriageReturn = lineFeed > start && text.data[lineFeed - 1] == '\r';
+    return lineFeed - start - (carriageReturn ? 1 : 0);
 }
 
 SectionReading ReadSectionLines(const TextView& text, std::size_t sectionStart, std::size_t sectionEnd,

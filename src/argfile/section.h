@@ -28,6 +28,10 @@ struct CommandSection {
 };
 CommandSection FindCommandSection(const TextView& text, bool updateMode);
 
+/// Length of the line that starts at `start` and ends at the line feed at
+/// `lineFeed`, without its line end (CR LF, or a bare LF).
+std::size_t RecordLength(const TextView& text, std::size_t start, std::size_t lineFeed);
+
 /// One line of the command section as the walk sees it.
 struct SectionLine {
     std::size_t start = 0;    ///< position of its first character

@@ -9,6 +9,7 @@
 #include "rules/evaluate.h"
 #include "rules/flag_command.h"
 #include "run/codes.h"
+#include "run/journal.h"
 #include "run/run_log.h"
 #include "run/text.h"
 
@@ -82,7 +83,8 @@ PreparedCommand PrepareCommand(const RunState& run, const std::string& recordTex
     prepared.skippedByMode = (run.updateMode && prepared.forcePrefixed) || (run.forceMode && prepared.updatePrefixed);
     prepared.flagCommand = StartsWith(prepared.command, kFlagWord);
     if (prepared.flagCommand) {
-        prepared.flagText = TextFrom(prepared.command, std::strlen(kFlagWord) + 1);
+        prepared.flagTextAt = std::strlen(kFlagWord) + 1;
+        prepared.flagText = TextFrom(prepared.command, prepared.flagTextAt);
     } else {
         prepared.skippedUnderMiniNT = SkippedUnderMiniNT(run, prepared.command);
     }

@@ -38,6 +38,8 @@ struct PreparedCommand {
     bool flagCommand = false;
     /// The text behind the flag word and one character.
     std::string flagText;
+    /// Where `flagText` begins in `command`.
+    std::size_t flagTextAt = 0;
     /// The prefix belongs to the other mode: the record is not carried out.
     bool skippedByMode = false;
     /// A command a preinstallation environment cannot carry out.

@@ -8,6 +8,7 @@
 
 #include "argfile/step.h"
 #include "fake/fake_platform.h"
+#include "rules/rule_slots.h"
 #include "run/codes.h"
 
 namespace {
@@ -58,7 +59,7 @@ TEST_F(StepWithFakePlatform, AnAgentCommandActsOnlyAfterTheMarkReachedTheDisk) {
 }
 
 TEST_F(StepWithFakePlatform, ARestartStartsOnlyAfterTheMarkReachedTheDisk) {
-    run_.rules.slots[4] = 1;                                     // Reboot
+    run_.rules.slots[SlotOf("Reboot")] = 1;
     EXPECT_EQ(Execute("0 000 update tool"), VerdictRestarting);  // skipped by mode, restarted by the rule
     const std::vector<std::string> expected = {
         "flush 1 000 update tool\r\n", "token",      "lookup privilege", "enable privilege", "restart",
@@ -75,7 +76,7 @@ TEST_F(StepWithFakePlatform, SkippedRecordsNeedNoFlushOfTheirOwn) {
 TEST_F(StepWithFakePlatform, AnInterpreterThatCannotStartGivesMinusOne) {
     Fake().runResult = -1;
     Fake().runStartError = 2;
-    run_.rules.slots[2] = 0;  // abort_gt 0: -1 counts as 4294967295
+    run_.rules.slots[SlotOf("abort_gt ")] = 0;  // -1 counts as 4294967295
     EXPECT_EQ(Execute("0 000 tool x"), VerdictAbort);
     EXPECT_EQ(Record(), "1 0-1 tool x");
     EXPECT_EQ(Log(), "exec command <tool x>\n... returned -1, errno 2\n . . . returned -1\n");

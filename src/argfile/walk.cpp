@@ -4,12 +4,6 @@
 #include "argfile/step.h"
 #include "run/run_log.h"
 
-std::size_t RecordLength(const TextView& text, std::size_t start, std::size_t lineFeed) {
-    // Lines end in CR LF; a bare LF is accepted without losing the last character.
-    const bool carriageReturn = lineFeed > start && text.data[lineFeed - 1] == '\r';
-    return lineFeed - start - (carriageReturn ? 1 : 0);
-}
-
 bool WalkCommandSection(RunState& run, const TextView& text, std::size_t sectionStart, std::size_t sectionEnd,
                         std::uint32_t* lastVerdict) {
     *lastVerdict = 0;

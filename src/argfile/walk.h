@@ -7,10 +7,6 @@
 #include "run/run_state.h"
 #include "run/text_view.h"
 
-/// Length of the line that starts at `start` and ends at the line feed at
-/// `lineFeed`, without its line end (CR LF, or a bare LF).
-std::size_t RecordLength(const TextView& text, std::size_t start, std::size_t lineFeed);
-
 /// Hands every pending record between the section header at `sectionStart` and
 /// the end marker at `sectionEnd` to the command step, in file order, until a
 /// step gives a non-zero verdict. True with `*lastVerdict` set (0 when nothing

@@ -1,6 +1,7 @@
 #include "check/inspect.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "rules/evaluate.h"
 #include "rules/flag_command.h"
 #include "rules/rule_slots.h"
+#include "run/codes.h"
 #include "run/text.h"
 #include "run/text_view.h"
 #include "staging/staging_set.h"
@@ -24,6 +26,13 @@ bool IsWordCharacter(char c) {
 }
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// The exit code of a run that fails on the argument file, as the messages show it.
+std::string ErrArgFileText() {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(ErrArgFile));
+    return text;
+}
 
 // The whole word of `text` around position `at`.
 std::string WordAround(const std::string& text, std::size_t at) {
@@ -107,13 +116,14 @@ private:
         const std::string mode = run_.updateMode ? " (update mode)" : " (force mode)";
         if (section.start == kNotFound) {
             Add("section-missing", Severity::Error, 0,
-                "no " + Quoted(markers.start) + " header" + mode + ": the run ends with 0x22030003");
+                "no " + Quoted(markers.start) + " header" + mode + ": the run ends with " + ErrArgFileText());
             return;
         }
         CheckHeaderPlace(markers.start, section.start);
         if (section.end == kNotFound) {
             Add("section-end-missing", Severity::Error, 0,
-                "no " + Quoted(markers.end) + " behind the command section" + mode + ": the run ends with 0x22030003");
+                "no " + Quoted(markers.end) + " behind the command section" + mode + ": the run ends with " +
+                    ErrArgFileText());
             return;
         }
         CheckHeaderPlace(markers.end, section.end);
@@ -129,18 +139,18 @@ private:
         switch (reading.outcome) {
         case FwPathLine::NoRuntimeSection:
             Add("runtime-missing", Severity::Error, 0,
-                "no " + Quoted(kRuntimeHeader) +
-                    " header: reading the basic parameters fails, the run ends with 0x22030003");
+                "no " + Quoted(kRuntimeHeader) + " header: reading the basic parameters fails, the run ends with " +
+                    ErrArgFileText());
             return;
         case FwPathLine::NoLineWithoutComment:
             Add("runtime-missing", Severity::Error, reading.runtimeAt,
                 "only comment lines follow " + Quoted(kRuntimeHeader) +
-                    " up to the text's end: reading the basic parameters fails, the run ends with 0x22030003");
+                    " up to the text's end: reading the basic parameters fails, the run ends with " + ErrArgFileText());
             return;
         case FwPathLine::NoKey:
             Add("fwpath-missing", Severity::Error, reading.runtimeAt,
                 "no 'FWPATH=' from the first line without comment behind " + Quoted(kRuntimeHeader) +
-                    " on: the run ends with 0x22030003");
+                    " on: the run ends with " + ErrArgFileText());
             return;
         case FwPathLine::Found: break;
         }
@@ -150,7 +160,7 @@ private:
         const std::string value(text_.data + reading.valueAt, reading.valueLength);
         if (value.empty()) {
             Add("fwpath-empty", Severity::Error, reading.keyAt,
-                "the FWPATH value is empty: the run ends with 0x22030003 (plain style)");
+                "the FWPATH value is empty: the run ends with " + ErrArgFileText() + " (plain style)");
             return;
         }
         const bool blankEnds = IsBlank(value.front()) || IsBlank(value.back());
@@ -167,7 +177,7 @@ private:
         case StagingListing::TooMany:
             Add("fwpath-too-many-files", Severity::Error, reading.valueAt,
                 "the directory " + Quoted(value) + " holds more than " + std::to_string(kMaxStagedFiles) +
-                    " files: the run ends with 0x22030003");
+                    " files: the run ends with " + ErrArgFileText());
             break;
         case StagingListing::CannotList:
             Add("fwpath-not-here", Severity::Note, reading.valueAt,
@@ -193,7 +203,7 @@ private:
             });
         if (reading.end == SectionEnd::RecordWithoutLineEnd) {
             Add("record-without-line-end", Severity::Error, reading.lineAt,
-                "the record has no line end: the run stops here with 'corrupted arg file' and 0x22030003");
+                "the record has no line end: the run stops here with 'corrupted arg file' and " + ErrArgFileText());
         }
     }
 
@@ -212,7 +222,7 @@ private:
         const PreparedCommand* prepared;
         std::size_t commandAt;
         std::size_t operator()(std::size_t offset) const {
-            return inspector->FilePosition(*prepared, commandAt, std::strlen(kFlagWord) + 1 + offset);
+            return inspector->FilePosition(*prepared, commandAt, prepared->flagTextAt + offset);
         }
     };
 

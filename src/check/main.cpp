@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr int kExitUnreadable = 3;
-constexpr int kExitUsage = 4;
-
 // The whole file, opened for reading only and shared fully; nothing is held
 // on it afterwards. A directory, or any read error, counts as unreadable.
 bool ReadWholeFile(const std::string& path, std::string* bytes) {

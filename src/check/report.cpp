@@ -47,8 +47,8 @@ std::string OneLine(const std::string& text) {
 
 int CheckExitCode(const CheckReport& report) {
     const Counts counts = CountFindings(report);
-    if (counts.errors > 0) return 2;
-    return counts.warnings > 0 ? 1 : 0;
+    if (counts.errors > 0) return kExitErrors;
+    return counts.warnings > 0 ? kExitWarningsOnly : kExitNothingFound;
 }
 
 std::string FormatText(const CheckReport& report, const CheckOptions& options) {

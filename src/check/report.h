@@ -7,8 +7,15 @@
 #include "check/check_options.h"
 #include "check/inspect.h"
 
-/// 0 with no warning and no error, 1 with warnings only, 2 with any error;
-/// notes do not count.
+/// The checker's exit codes.
+constexpr int kExitNothingFound = 0;
+constexpr int kExitWarningsOnly = 1;
+constexpr int kExitErrors = 2;
+constexpr int kExitUnreadable = 3;  ///< the file cannot be read
+constexpr int kExitUsage = 4;       ///< a wrong command line
+
+/// kExitNothingFound with no warning and no error, kExitWarningsOnly with
+/// warnings only, kExitErrors with any error; notes do not count.
 int CheckExitCode(const CheckReport& report);
 
 /// The findings as "FILE:LINE:COLUMN: SEVERITY: MESSAGE [NAME]" lines and a

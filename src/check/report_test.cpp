@@ -19,10 +19,10 @@ CheckReport ReportOf(std::vector<Severity> severities) {
 }
 
 TEST(CheckReport, ExitCodeCountsWarningsAndErrorsButNotNotes) {
-    EXPECT_EQ(CheckExitCode(ReportOf({})), 0);
-    EXPECT_EQ(CheckExitCode(ReportOf({Severity::Note, Severity::Note})), 0);
-    EXPECT_EQ(CheckExitCode(ReportOf({Severity::Note, Severity::Warning})), 1);
-    EXPECT_EQ(CheckExitCode(ReportOf({Severity::Warning, Severity::Error, Severity::Note})), 2);
+    EXPECT_EQ(CheckExitCode(ReportOf({})), kExitNothingFound);
+    EXPECT_EQ(CheckExitCode(ReportOf({Severity::Note, Severity::Note})), kExitNothingFound);
+    EXPECT_EQ(CheckExitCode(ReportOf({Severity::Note, Severity::Warning})), kExitWarningsOnly);
+    EXPECT_EQ(CheckExitCode(ReportOf({Severity::Warning, Severity::Error, Severity::Note})), kExitErrors);
 }
 
 TEST(CheckReport, JsonStringEscapesEveryByteThatIsNotPrintableAscii) {

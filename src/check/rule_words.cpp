@@ -9,13 +9,9 @@
 namespace {
 
 std::string OmitListWords(const RuleTable& rules, const std::optional<std::string>& omitCodesText) {
-    const std::int32_t position = *rules.slots[kOmitListSlot];
-    if (!omitCodesText || position < 0 || static_cast<std::size_t>(position) > omitCodesText->size()) {
-        return "no code is ignored by the empty omit list";
-    }
     std::string codes;
     std::size_t count = 0;
-    for (const std::string& item : OmitListItems(*omitCodesText, static_cast<std::size_t>(position))) {
+    for (const std::string& item : StoredOmitListItems(omitCodesText, *rules.slots[kOmitListSlot])) {
         const OmitItem read = ReadOmitItem(item, 10);
         if (!codes.empty()) codes += ", ";
         if (read.outOfRange) {

@@ -95,14 +95,6 @@ bool DetectMiniNT() {
     return true;
 }
 
-std::optional<std::string> DirectoryPart(const char* path) {
-    if (path == nullptr || *path == '\0') return std::nullopt;
-    const std::string text(path);
-    const std::size_t separator = text.find_last_of(platform::kPathSeparators);
-    if (separator == std::string::npos) return std::nullopt;
-    return text.substr(0, separator);
-}
-
 std::uint32_t ParseCommandLine(RunState& run, int argc, char** argv) {
     run.argc = argc;
     run.argv = argv;

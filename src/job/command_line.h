@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "run/run_state.h"
@@ -16,6 +15,3 @@ bool DetectMiniNT();
 /// Fills the style, options and directories of `run` and changes the current
 /// directory. 0, or ErrArgFile when there are too few arguments.
 std::uint32_t ParseCommandLine(RunState& run, int argc, char** argv);
-/// The text before the last path separator of `path`; nothing for an absent or
-/// empty path or one without a separator.
-std::optional<std::string> DirectoryPart(const char* path);

@@ -133,14 +133,4 @@ TEST_F(CommandLine, ChoosesTheWorkingDirectory) {
     }
 }
 
-TEST(DirectoryPart, CutsAtTheLastSeparator) {
-    const std::string s(1, platform::kPathSeparator);
-    EXPECT_FALSE(DirectoryPart(nullptr));
-    EXPECT_FALSE(DirectoryPart(""));
-    EXPECT_FALSE(DirectoryPart("Ostmerrow.exe"));
-    EXPECT_EQ(DirectoryPart(("a" + s + "b" + s + "c.exe").c_str()), "a" + s + "b");
-    EXPECT_EQ(DirectoryPart(("C:" + s + "x.exe").c_str()), "C:");
-    EXPECT_EQ(DirectoryPart((s + "x").c_str()), "");
-}
-
 }  // namespace

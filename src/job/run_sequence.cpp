@@ -2,10 +2,10 @@
 
 #include "argfile/section.h"
 #include "argfile/walk.h"
-#include "job/command_line.h"
 #include "platform/platform.h"
 #include "run/codes.h"
 #include "run/run_log.h"
+#include "run/text.h"
 #include "run/text_view.h"
 #include "staging/staging_set.h"
 
@@ -107,9 +107,9 @@ std::uint32_t RunJob(RunState& run) {
     std::uint32_t runResult = ErrArgFile;
     try {
         runResult = MapAndWalk(run, file);
-    } catch (std::uint32_t raised) {
+    } catch (const RunEndsWithCode& end) {
         // A failure of the job itself: logged where it was raised; the end steps follow.
-        runResult = raised;
+        runResult = end.code;
     }
 
     if (run.logFile != nullptr) {

@@ -94,6 +94,12 @@ int RenameFileReplacing(const char* source, const char* destination);
 /// and write the file meanwhile (and delete it, when the stream only reads).
 /// No command the program starts inherits it. Null when it cannot be opened.
 std::FILE* OpenFileStream(const char* path, const char* mode);
+/// Moves `stream` to `offset` bytes from `origin` (SEEK_SET, SEEK_CUR or
+/// SEEK_END) with 64-bit offsets on every build, so that files above 2 GiB
+/// seek correctly where `long` holds 32 bits. 0, or -1 when it cannot.
+int SeekStream(std::FILE* stream, std::int64_t offset, int origin);
+/// The position of `stream` as a 64-bit offset; -1 when it cannot be told.
+std::int64_t TellStream(std::FILE* stream);
 /// Opens a copy's destination for writing from its start: created when
 /// missing, emptied when it holds bytes. On POSIX a symbolic link there is
 /// replaced by a new file, so nothing is written where it pointed. Null when

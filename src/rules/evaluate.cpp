@@ -8,6 +8,7 @@
 #include "rules/number_text.h"
 #include "rules/rule_slots.h"
 #include "run/codes.h"
+#include "run/journal.h"
 #include "run/run_log.h"
 #include "run/text.h"
 #include "sysactions/restart.h"
@@ -21,10 +22,7 @@ namespace {
 }
 
 bool OmitListHolds(const RunState& run, std::int32_t position, std::int32_t returnCode) {
-    if (!run.omitCodesText || position < 0 || static_cast<std::size_t>(position) > run.omitCodesText->size()) {
-        return false;
-    }
-    for (const std::string& item : OmitListItems(*run.omitCodesText, static_cast<std::size_t>(position))) {
+    for (const std::string& item : StoredOmitListItems(run.omitCodesText, position)) {
         if (ParseListNumber(run, item, 10) == returnCode) return true;
     }
     return false;
@@ -59,7 +57,7 @@ std::int32_t AutonomicForm(std::int32_t verdict) {
     switch (verdict) {
     case VerdictAbort: return AutonomicAbort;
     case VerdictRestarting:
-    case VerdictRestartSuppressed: return 2;
+    case VerdictRestartSuppressed: return AutonomicRestart;
     default: return verdict;
     }
 }
@@ -77,6 +75,11 @@ std::vector<std::string> OmitListItems(const std::string& listText, std::size_t 
         item = comma + 1;
     }
     return items;
+}
+
+std::vector<std::string> StoredOmitListItems(const std::optional<std::string>& omitCodesText, std::int32_t position) {
+    if (!omitCodesText || position < 0 || static_cast<std::size_t>(position) > omitCodesText->size()) return {};
+    return OmitListItems(*omitCodesText, static_cast<std::size_t>(position));
 }
 
 OmitItem ReadOmitItem(const std::string& item, int base) {

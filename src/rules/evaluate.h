@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ std::int32_t EvaluateRules(RunState& run, std::int32_t returnCode);
 /// The items of an omit list: the text from `position` on, trimmed as a whole,
 /// split at commas; empty items are passed over.
 std::vector<std::string> OmitListItems(const std::string& listText, std::size_t position);
+/// The items of the stored omit list from the omit slot's `position` on; none
+/// without a stored list or when the position lies outside it. What an omit
+/// rule compares the return code with.
+std::vector<std::string> StoredOmitListItems(const std::optional<std::string>& omitCodesText, std::int32_t position);
 
 /// How one omit list item reads.
 struct OmitItem {

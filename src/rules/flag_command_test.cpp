@@ -215,7 +215,7 @@ TEST(ApplyFlagCommand, TakesFlagTextsOfAnyLengthAndContent) {
         for (char& c : text) c = static_cast<char>(1 + random() % 255);
         RunState run;
         EXPECT_EQ(ApplyFlagCommand(run, text + " omit_ret_codes " + text + " abort_eq " + text), 0);
-        EXPECT_TRUE(run.rules.slots[1].has_value());
+        EXPECT_TRUE(run.rules.slots[SlotOf("abort_eq ")].has_value());
         EXPECT_TRUE(run.omitCodesText.has_value());
     }
 }
@@ -224,18 +224,18 @@ TEST(ApplyFlagCommand, TakesFlagTextsOfAnyLengthAndContent) {
 
 TEST(ReadKeywords, ReportsWhereEachKeywordStandsAndHowItsNumberRead) {
     const KeywordsFound found = ReadKeywords("abort_ne x reboot_eq 99999999999 Delayed abort_ne 3 omit_ret_codes 1;2");
-    ASSERT_TRUE(found.slots[0]);
-    EXPECT_EQ(found.slots[0]->position, 0u);  // the first occurrence counts
-    EXPECT_EQ(found.slots[0]->numberFrom, 9u);
-    EXPECT_EQ(found.slots[0]->number.left,
+    ASSERT_TRUE(found.slots[SlotOf("abort_ne ")]);
+    EXPECT_EQ(found.slots[SlotOf("abort_ne ")]->position, 0u);  // the first occurrence counts
+    EXPECT_EQ(found.slots[SlotOf("abort_ne ")]->numberFrom, 9u);
+    EXPECT_EQ(found.slots[SlotOf("abort_ne ")]->number.left,
               std::string("x reboot_eq 99999999999 Delayed abort_ne 3 omit_ret_codes 1;2").size());
-    ASSERT_TRUE(found.slots[6]);
-    EXPECT_TRUE(found.slots[6]->number.outOfRange);
+    ASSERT_TRUE(found.slots[SlotOf("reboot_eq ")]);
+    EXPECT_TRUE(found.slots[SlotOf("reboot_eq ")]->number.outOfRange);
     ASSERT_TRUE(found.slots[kDelayedSlot]);
     EXPECT_EQ(found.slots[kDelayedSlot]->value, 1);
     ASSERT_TRUE(found.omitList);
     EXPECT_EQ(*found.omitList, "omit_ret_codes 1");
-    EXPECT_FALSE(found.slots[1]);
+    EXPECT_FALSE(found.slots[SlotOf("abort_eq ")]);
 }
 
 TEST(ReadAgentCommand, IsAPrefixTestOfTheFlagText) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <stdexcept>
+#include <string_view>
 
 #include "run/run_state.h"
 
@@ -40,11 +42,6 @@ struct RuleSlot {
     bool RunState::*flag;  ///< the outcome flag of SetFlag, otherwise null
 };
 
-/// Slot of the unconditional delayed restart, whose verbose lines matter.
-constexpr int kDelayedSlot = 9;
-/// The slot whose value is the position of the omit list in `omitCodesText`.
-constexpr int kOmitListSlot = 24;
-
 constexpr std::array<RuleSlot, kRuleSlotCount> kRuleSlots = {{
     {"abort_ne ", SlotValue::Number, SlotFires::Differs, SlotAction::Abort, nullptr},
     {"abort_eq ", SlotValue::Number, SlotFires::Equals, SlotAction::Abort, nullptr},
@@ -75,6 +72,21 @@ constexpr std::array<RuleSlot, kRuleSlotCount> kRuleSlots = {{
     {"omit_ret_codes ", SlotValue::OmitList, SlotFires::InOmitList, SlotAction::Omit, nullptr},
     {"not_omit_flags ", SlotValue::One, SlotFires::Equals, SlotAction::SetFlag, &RunState::notOmitFlags},
 }};
+
+/// The slot of `keyword`, written as in the table (trailing blank included).
+/// Throws std::out_of_range for a word that no slot has; in a constant
+/// expression that is an error at compile time.
+constexpr int SlotOf(std::string_view keyword) {
+    for (int slot = 0; slot < kRuleSlotCount; ++slot) {
+        if (kRuleSlots[slot].keyword == keyword) return slot;
+    }
+    throw std::out_of_range("no rule slot has this keyword");
+}
+
+/// Slot of the unconditional delayed restart, whose verbose lines matter.
+constexpr int kDelayedSlot = SlotOf("Delayed");
+/// The slot whose value is the position of the omit list in `omitCodesText`.
+constexpr int kOmitListSlot = SlotOf("omit_ret_codes ");
 
 static_assert(kRuleSlots[kDelayedSlot].value == SlotValue::One &&
                   kRuleSlots[kDelayedSlot].flag == &RunState::delayedReboot,

@@ -5,6 +5,11 @@
 
 /// The one run failure: too few arguments and every failure of the job itself.
 constexpr std::uint32_t ErrArgFile = 0x22030003;
+/// Raised to end the run at once with `code`, after the failure has been logged
+/// where it happened; the run's end steps still follow.
+struct RunEndsWithCode {
+    std::uint32_t code;
+};
 /// Reading the basic parameters: no [Runtime], no line without comment, an
 /// empty FWPATH value, or the directory listing cannot start.
 constexpr std::uint32_t ErrRuntimeSection = 0x22030004;
@@ -27,3 +32,5 @@ constexpr std::int32_t VerdictRestartSuppressed = 6;
 constexpr std::int32_t VerdictNoAdequateHw = 16;
 /// The form an abort takes in the autonomic style.
 constexpr std::int32_t AutonomicAbort = 8;
+/// The form a restart verdict, started or suppressed, takes in the autonomic style.
+constexpr std::int32_t AutonomicRestart = 2;

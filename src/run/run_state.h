@@ -94,12 +94,3 @@ constexpr std::uint32_t kAutonomicDelayedRebootExitCode = 1;
 
 /// True when any special outcome has been set.
 bool AnySpecialOutcome(const RunState& run);
-
-/// Writes the journal's changes through to the disk, so that a started mark
-/// survives a power cut or a restart. Called before a command or agent
-/// operation runs and before a restart is started; no-op without a journal.
-void FlushJournal(const RunState& run);
-/// Ends the run (raises ErrArgFile after a log line) when the journal's file no
-/// longer has the size it was mapped with: a command changed it, and the view
-/// must not be touched past the file's end. No-op without a journal.
-void EnsureJournalKeepsItsSize(const RunState& run);

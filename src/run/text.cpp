@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/platform.h"
+
 bool StartsWithAnyCase(const std::string& text, const char* prefix) {
     const std::size_t length = std::strlen(prefix);
     if (text.size() < length) return false;
@@ -21,4 +23,12 @@ std::string TrimText(std::string text) {
     if (first == std::string::npos) return std::string();
     const std::size_t last = text.find_last_not_of(' ');
     return text.substr(first, last - first + 1);
+}
+
+std::optional<std::string> DirectoryPart(const char* path) {
+    if (path == nullptr || *path == '\0') return std::nullopt;
+    const std::string text(path);
+    const std::size_t separator = text.find_last_of(platform::kPathSeparators);
+    if (separator == std::string::npos) return std::nullopt;
+    return text.substr(0, separator);
 }

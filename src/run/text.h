@@ -1,7 +1,8 @@
-// Small text helpers shared by the subsystems.
+// Small text and path helpers shared by the subsystems.
 #pragma once
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 /// Tabs, line feeds and double quotes become blanks (a carriage return stays),
@@ -15,3 +16,7 @@ inline bool StartsWith(const std::string& text, const char* prefix) {
 
 /// True when `text` begins with `prefix`, compared without regard to case.
 bool StartsWithAnyCase(const std::string& text, const char* prefix);
+
+/// The text before the last path separator of `path`; nothing for an absent or
+/// empty path or one without a separator.
+std::optional<std::string> DirectoryPart(const char* path);

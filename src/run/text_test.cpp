@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/platform.h"
+
 TEST(TrimText, TurnsTabsLineFeedsAndQuotesIntoBlanksAndCutsTheEnds) {
     const struct {
         const char* in;
@@ -11,4 +13,14 @@ TEST(TrimText, TurnsTabsLineFeedsAndQuotesIntoBlanksAndCutsTheEnds) {
         {"a\r", "a\r"}, {"12,34", "12,34"},
     };
     for (const auto& c : cases) EXPECT_EQ(TrimText(c.in), c.out) << c.in;
+}
+
+TEST(DirectoryPart, CutsAtTheLastSeparator) {
+    const std::string s(1, platform::kPathSeparator);
+    EXPECT_FALSE(DirectoryPart(nullptr));
+    EXPECT_FALSE(DirectoryPart(""));
+    EXPECT_FALSE(DirectoryPart("Ostmerrow.exe"));
+    EXPECT_EQ(DirectoryPart(("a" + s + "b" + s + "c.exe").c_str()), "a" + s + "b");
+    EXPECT_EQ(DirectoryPart(("C:" + s + "x.exe").c_str()), "C:");
+    EXPECT_EQ(DirectoryPart((s + "x").c_str()), "");
 }

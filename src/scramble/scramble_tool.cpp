@@ -71,7 +71,7 @@ int WriteTransformed(const ScrambleRequest& request, std::uint64_t count, std::u
     if (scramble) MarkedFileCopier::WriteMarker(output, type);
     // The copier pads a body whose input ends early; here that would be a
     // file that shrank or could not be read, so every byte must have come in.
-    const bool readWhole = std::ferror(input) == 0 && ::ftello64(input) == static_cast<long long>(count);
+    const bool readWhole = std::ferror(input) == 0 && platform::TellStream(input) == static_cast<std::int64_t>(count);
     std::fclose(input);
     const bool written = std::fflush(output) == 0 && std::ferror(output) == 0;
     const bool closed = std::fclose(output) == 0;
@@ -150,12 +150,9 @@ int ReadMarkInfo(const char* path, MarkInfo* info) {
     if (info->size < kMarkerLength) return 0;
     std::FILE* file = platform::OpenFileStream(path, "rb");
     if (file == nullptr) return StreamError();
-    unsigned char trailer[kMarkerLength];
-    const bool read = ::fseeko64(file, static_cast<long long>(info->size - kMarkerLength), SEEK_SET) == 0 &&
-                      std::fread(trailer, 1, kMarkerLength, file) == kMarkerLength;
+    const bool read = MarkedFileCopier::ReadTrailerMarker(file, info->size, &info->marker);
     const int readError = read ? 0 : StreamError();
     std::fclose(file);
-    if (read) info->marker = MarkedFileCopier::MarkerKind(trailer);
     return readError;
 }
 

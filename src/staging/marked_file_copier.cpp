@@ -35,27 +35,22 @@ void TransformBytes(std::uint32_t type, unsigned char* bytes, std::size_t size) 
     else TransformBytesOfType<2>(bytes, size);
 }
 
-// Both stream functions take 64-bit offsets, so files above 2 GiB seek and
-// tell correctly on Windows, where `long` holds 32 bits.
 bool SeekTo(std::FILE* stream, std::uint64_t offset) {
-    return ::fseeko64(stream, static_cast<long long>(offset), SEEK_SET) == 0;
+    return platform::SeekStream(stream, static_cast<std::int64_t>(offset), SEEK_SET) == 0;
 }
 
 std::uint64_t StreamSize(std::FILE* stream) {
-    if (::fseeko64(stream, 0, SEEK_END) != 0) return 0;
-    const long long size = ::ftello64(stream);
+    if (platform::SeekStream(stream, 0, SEEK_END) != 0) return 0;
+    const std::int64_t size = platform::TellStream(stream);
     return size > 0 ? static_cast<std::uint64_t>(size) : 0;
 }
 
-// The marker type of the file's last ten bytes, 0 for none (or a file shorter
-// than a marker); leaves the stream at offset 0 with its error state cleared.
+// The marker type of the file's last ten bytes, 0 for none, an unreadable
+// trailer or a file shorter than a marker; leaves the stream at offset 0 with
+// its error state cleared.
 std::uint32_t TrailerMarker(std::FILE* input, std::uint64_t fileSize) {
     std::uint32_t type = 0;
-    unsigned char trailer[kMarkerLength];
-    if (fileSize >= kMarkerLength && SeekTo(input, fileSize - kMarkerLength) &&
-        std::fread(trailer, 1, kMarkerLength, input) == kMarkerLength) {
-        type = MarkedFileCopier::MarkerKind(trailer);
-    }
+    MarkedFileCopier::ReadTrailerMarker(input, fileSize, &type);
     std::clearerr(input);
     SeekTo(input, 0);
     return type;
@@ -116,6 +111,17 @@ std::int32_t MarkedFileCopier::CopyStreams(const char* source, const char* desti
     }
     if (!CloseStreams(input, output) && result == kCopyDone) result = failure;
     return result;
+}
+
+bool MarkedFileCopier::ReadTrailerMarker(std::FILE* input, std::uint64_t fileSize, std::uint32_t* type) {
+    *type = 0;
+    if (fileSize < kMarkerLength) return true;
+    unsigned char trailer[kMarkerLength];
+    if (!SeekTo(input, fileSize - kMarkerLength) || std::fread(trailer, 1, kMarkerLength, input) != kMarkerLength) {
+        return false;
+    }
+    *type = MarkerKind(trailer);
+    return true;
 }
 
 std::uint32_t MarkedFileCopier::MarkerKind(const unsigned char* tenBytes) {

@@ -42,9 +42,6 @@ enum CopyResult : std::int32_t {
 
 class MarkedFileCopier {
 public:
-    MarkedFileCopier() = default;
-    virtual ~MarkedFileCopier() = default;
-
     /// Copies `source` to `destination`. Mode 0 unscrambles a marked source and
     /// copies any other byte for byte; mode 1 or 2 scrambles an unmarked source
     /// with that type and appends its marker (a marked source is unscrambled).
@@ -61,6 +58,11 @@ public:
 
     /// 1 or 2 when the ten bytes are that type's marker, otherwise 0.
     static std::uint32_t MarkerKind(const unsigned char* tenBytes);
+    /// Reads the marker type of the last ten bytes of the file of `fileSize`
+    /// bytes open as `input` into `*type`: 1 or 2, 0 for none or a file shorter
+    /// than a marker. False (with 0) when the stream cannot be read there; the
+    /// stream is left where the reading ended.
+    static bool ReadTrailerMarker(std::FILE* input, std::uint64_t fileSize, std::uint32_t* type);
     /// Writes `count` bytes to `output` from offset 0: each the type's transform
     /// of the input byte at the same offset; where the input ends early, the
     /// transform of the byte written last (of a blank before the first).

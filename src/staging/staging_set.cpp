@@ -49,8 +49,8 @@ std::uint32_t ListStagedFiles(RunState& run) {
     return ErrRuntimeSection;
 }
 
-// The steps from the value check on.
-std::uint32_t TakeFwPathAndList(RunState& run, const std::string& value) {
+// Checks the FWPATH value, keeps it as `fwPath` and lists its directory's files.
+std::uint32_t SetFwPathAndListFiles(RunState& run, const std::string& value) {
     if (value.empty()) {
         ConsoleLine(run, "Can't find FWPATHKEY\n");
         return ErrRuntimeSection;
@@ -160,7 +160,7 @@ std::uint32_t ReadBasicParameters(RunState& run, const TextView& text, const std
 
     std::uint32_t result = 0;
     try {
-        result = TakeFwPathAndList(
+        result = SetFwPathAndListFiles(
             run, run.autonomic ? workingDirectory : std::string(text.data + reading.valueAt, reading.valueLength));
     } catch (const std::bad_alloc&) {
         result = ErrOutOfMemory;
@@ -185,12 +185,13 @@ std::uint32_t CopyFiles(RunState& run) {
 }
 
 std::uint32_t CleanupFiles(RunState& run, bool keepFiles) {
-    for (const std::string& name : run.stagedFiles) {
-        if (keepFiles) continue;
-        if (IsSourceFile(run, name)) {
-            LogDeferred(run, "Keep %s, it is the source file itself\n", name.c_str());
-        } else {
-            LogDeferred(run, "delete file %s returns %d\n", name.c_str(), platform::RemoveFile(name.c_str()));
+    if (!keepFiles) {
+        for (const std::string& name : run.stagedFiles) {
+            if (IsSourceFile(run, name)) {
+                LogDeferred(run, "Keep %s, it is the source file itself\n", name.c_str());
+            } else {
+                LogDeferred(run, "delete file %s returns %d\n", name.c_str(), platform::RemoveFile(name.c_str()));
+            }
         }
     }
     run.stagedFiles.clear();

@@ -162,11 +162,11 @@ TEST_F(StagingSetTest, FiftyFilesFitAndAFiftyFirstFailsTheRun) {
 
 TEST_F(StagingSetTest, CopyFilesNeedsBothDirectoriesAndEmptiesTheRules) {
     RunState run;
-    run.rules.slots[3] = 7;
+    run.rules.slots.fill(7);
     run.fwPath = PathOf("fw");
     run.stagedFiles = {"a.bin"};
     EXPECT_EQ(CopyFiles(run), ErrArgFile);
-    EXPECT_FALSE(run.rules.slots[3]);
+    for (const auto& slot : run.rules.slots) EXPECT_FALSE(slot);
 
     run.execPath = PathOf("work");
     EXPECT_EQ(CopyFiles(run), 0u);

@@ -14,7 +14,8 @@ const char kAgentServiceName[] = "Tessavane";
 constexpr unsigned kStopPendingPollMilliseconds = 100;
 constexpr std::uint32_t kConfigBufferSize = 512;
 
-std::int32_t InStyle(const RunState& run, std::int32_t result) {
+// A failure gives CodeAutonomicFailure in the autonomic style, its own code otherwise.
+std::int32_t WithAutonomicFailureCode(const RunState& run, std::int32_t result) {
     return run.autonomic && result != 0 ? CodeAutonomicFailure : result;
 }
 
@@ -59,14 +60,15 @@ int CopyOverProgramFile(platform::ServiceHandle service, const std::string& file
 }  // namespace
 
 std::int32_t ControlAgentService(const RunState& run, bool start) {
-    return InStyle(run, WithAgentService([start](platform::ServiceHandle service) {
-                       return start ? StartAfterPendingStop(service) : platform::StopNamedService(service);
-                   }));
+    const int result = WithAgentService([start](platform::ServiceHandle service) {
+        return start ? StartAfterPendingStop(service) : platform::StopNamedService(service);
+    });
+    return WithAutonomicFailureCode(run, result);
 }
 
 std::int32_t CopyAgentBinary(const RunState& run, const std::string& fileName) {
-    if (!platform::PathExists(fileName.c_str())) return InStyle(run, platform::kErrorFileNotFound);
-    return InStyle(run, WithAgentService([&fileName](platform::ServiceHandle service) {
-                       return CopyOverProgramFile(service, fileName);
-                   }));
+    if (!platform::PathExists(fileName.c_str())) return WithAutonomicFailureCode(run, platform::kErrorFileNotFound);
+    const int result = WithAgentService(
+        [&fileName](platform::ServiceHandle service) { return CopyOverProgramFile(service, fileName); });
+    return WithAutonomicFailureCode(run, result);
 }

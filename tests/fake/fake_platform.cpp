@@ -1,5 +1,7 @@
 #include "fake/fake_platform.h"
 
+#include <sys/types.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -72,6 +74,10 @@ int CopyFileReplacing(const char* source, const char* destination) {
     return Record(std::string("copy ") + source + " " + destination);
 }
 std::FILE* OpenFileStream(const char* path, const char* mode) { return std::fopen(path, mode); }
+int SeekStream(std::FILE* stream, std::int64_t offset, int origin) {
+    return ::fseeko(stream, static_cast<off_t>(offset), origin) == 0 ? 0 : -1;
+}
+std::int64_t TellStream(std::FILE* stream) { return static_cast<std::int64_t>(::ftello(stream)); }
 std::FILE* OpenLogFile(const char* name) { return std::fopen(name, "a+"); }
 
 int OpenMachineKey(const char* keyPath, std::uint32_t, RegistryKey*) {

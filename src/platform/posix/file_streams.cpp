@@ -1,5 +1,7 @@
 // File streams whose descriptors the commands do not inherit ("e": closed on
 // exec).
+#include <sys/types.h>
+
 #include <cstdio>
 
 #include "platform/platform.h"
@@ -11,5 +13,13 @@ std::FILE* OpenFileStream(const char* path, const char* mode) {
     std::snprintf(closedOnExec, sizeof closedOnExec, "%se", mode);
     return std::fopen(path, closedOnExec);
 }
+
+static_assert(sizeof(off_t) >= 8, "stream positions need 64 bits");
+
+int SeekStream(std::FILE* stream, std::int64_t offset, int origin) {
+    return ::fseeko(stream, static_cast<off_t>(offset), origin) == 0 ? 0 : -1;
+}
+
+std::int64_t TellStream(std::FILE* stream) { return static_cast<std::int64_t>(::ftello(stream)); }
 
 }  // namespace platform

@@ -62,6 +62,12 @@ std::FILE* OpenFileStream(const char* path, const char* mode) {
 
 std::FILE* OpenCopyDestination(const char* path) { return OpenFileStream(path, "wb"); }
 
+int SeekStream(std::FILE* stream, std::int64_t offset, int origin) {
+    return ::_fseeki64(stream, offset, origin) == 0 ? 0 : -1;
+}
+
+std::int64_t TellStream(std::FILE* stream) { return ::_ftelli64(stream); }
+
 // The run log is held as the run holds the argument file: others may read it,
 // but a copy over it, a truncation or a delete fails with 32 while it is open.
 std::FILE* OpenLogFile(const char* name) { return OpenSharedStream(name, "a+", FILE_SHARE_READ); }
