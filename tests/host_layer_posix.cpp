@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr std::uint32_t kErrArgFile = 0x22030003;
-
 // Another program's lock on a file: flock() of either kind, or an
 // open-file-description lock, held until the object goes.
 class LockHolder {

@@ -9,9 +9,9 @@
 
 namespace {
 
-// The build directory: the tests run with it as current directory.
+// The build directory: the programs under test stand beside the test program.
 const fs::path& BuildDirectory() {
-    static const fs::path directory = fs::current_path();
+    static const fs::path directory = ExecutableDirectory();
     return directory;
 }
 
@@ -32,7 +32,7 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
     return text;
 }
 
-void JobFixture::SetUp() { BuildDirectory(); }
+void JobFixture::SetUp() { fs::create_directory(JobDir()); }
 
 void JobFixture::TearDown() {
     for (auto it = savedEnv_.rbegin(); it != savedEnv_.rend(); ++it) {
@@ -80,8 +80,8 @@ void JobFixture::WriteArgFile(const std::string& fwPath, const std::vector<std::
 }
 
 JobFixture::Run JobFixture::RunProgram(const std::string& program, const std::string& args) const {
-    const std::string outputFile = (BuildDirectory() / "e2e-stdout.txt").string();
-    const std::string errorFile = (BuildDirectory() / "e2e-stderr.txt").string();
+    const std::string outputFile = scratch_.PathOf("stdout.txt");
+    const std::string errorFile = scratch_.PathOf("stderr.txt");
     const std::string command =
         CommandInDirectory(JobDir().string(), program + " " + Expand(args), outputFile, errorFile);
     int startError = 0;

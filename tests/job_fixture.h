@@ -13,6 +13,9 @@
 
 #include "scratch_directory.h"
 
+/// The exit code of a run that fails on its argument file or its job.
+constexpr std::uint32_t kErrArgFile = 0x22030003;
+
 /// `text` with every CR LF turned into a bare line feed.
 std::string WithoutCarriageReturns(const std::string& text);
 /// Joins lines with CR LF, the argument file's line end (also after the last).
@@ -23,8 +26,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    /// The fresh directory of this test, removed afterwards.
-    const fs::path& JobDir() const { return scratch_.Path(); }
+    /// The fresh job directory of this test, removed afterwards.
+    const fs::path& JobDir() const { return jobDir_; }
     /// Absolute path of the built program and of the probe helper.
     static std::string ProgramPath();
     static std::string ProbePath();
@@ -69,6 +72,12 @@ protected:
     /// What the process exit code of `code` looks like on this build (the host
     /// build exits with the low byte).
     static std::uint32_t ProcessExitCode(std::uint32_t code);
+    /// Expects `run` to have ended with `code`, both as the process exit code
+    /// and in the log's last "returns error" line.
+    void ExpectExit(const Run& run, std::uint32_t code) const {
+        EXPECT_EQ(run.exitCode, ProcessExitCode(code)) << run.errors;
+        EXPECT_EQ(LoggedExitCode(), code) << LogText();
+    }
 
     /// Sets (or with `value` null, removes) an environment variable of this test process;
     /// restored at the end of the test.
@@ -76,6 +85,9 @@ protected:
 
 private:
     ScratchDirectory scratch_{CurrentTestName()};
+    // The job's directory inside the scratch directory; the captured output
+    // streams stand beside it, so that no listing of the job sees them.
+    fs::path jobDir_ = scratch_.Path() / "job";
     // Each change with the value before it (none: it was unset), undone in reverse.
     std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
 };

@@ -21,6 +21,8 @@ std::string CommandInDirectory(const std::string& directory, const std::string& 
            ShellQuoted(errorFile);
 }
 
+std::filesystem::path ExecutableDirectory() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+
 std::uint32_t ProcessExitCodeOf(std::uint32_t code) { return code & 0xFF; }
 
 void SetProcessEnv(const std::string& name, const char* value) {

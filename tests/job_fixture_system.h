@@ -9,6 +9,9 @@
 /// `directory` as current directory and sends its output to the two files.
 std::string CommandInDirectory(const std::string& directory, const std::string& command, const std::string& outputFile,
                                const std::string& errorFile);
+/// The directory of the running test program, where the build puts the
+/// programs it tests.
+std::filesystem::path ExecutableDirectory();
 /// What the process exit code of `code` looks like on this build.
 std::uint32_t ProcessExitCodeOf(std::uint32_t code);
 /// Sets (value non-null) or removes an environment variable of this process.

@@ -10,6 +10,18 @@ std::string CommandInDirectory(const std::string& directory, const std::string& 
     return "cd /d \"" + directory + "\" && " + command + " >\"" + outputFile + "\" 2>\"" + errorFile + "\"";
 }
 
+std::filesystem::path ExecutableDirectory() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            return std::filesystem::path(path).parent_path();
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
 std::uint32_t ProcessExitCodeOf(std::uint32_t code) { return code; }
 
 void SetProcessEnv(const std::string& name, const char* value) {

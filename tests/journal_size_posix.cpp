@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr std::uint32_t kErrArgFile = 0x22030003;
-
 class JournalSize : public JobFixture {};
 
 TEST_F(JournalSize, ACommandThatResizesTheArgumentFileEndsTheRunThroughTheEndSteps) {

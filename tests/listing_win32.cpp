@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr std::uint32_t kErrArgFile = 0x22030003;
 const wchar_t kForeignName[] = L"\u65E5\u672C";
 
 bool HasAnsiForm(const wchar_t* name) {

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr std::uint32_t kErrArgFile = 0x22030003;
-
 class LongPath : public JobFixture {};
 
 TEST_F(LongPath, AnExecutionDirectoryThatCannotBeEnteredEndsTheRun) {

@@ -1,15 +1,23 @@
 // The run from the command line to the exit code: journal, sections, log,
 // failures of the argument file.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "job_fixture.h"
 #include "job_fixture_system.h"
+#include "ostmerrow_version.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr std::uint32_t kErrArgFile = 0x22030003;
+// The version as the log's header writes it: minor and patch in two digits.
+std::string LoggedVersion() {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%02d.%02d", OSTMERROW_VERSION_MAJOR, OSTMERROW_VERSION_MINOR,
+                  OSTMERROW_VERSION_PATCH);
+    return text;
+}
 
 class RunJob : public JobFixture {
 protected:
@@ -17,10 +25,6 @@ protected:
     void WriteJob(const std::string& sections, const std::string& name = "gf.arg") {
         WriteFile("fw/.keep-dir/none", "");
         WriteFile(name, CrLfLines({"[Runtime]", "# comment", "FWPATH=" + Expand("{dir}/fw")}) + Expand(sections));
-    }
-    void ExpectExit(const Run& run, std::uint32_t code) {
-        EXPECT_EQ(run.exitCode, ProcessExitCode(code)) << run.errors;
-        EXPECT_EQ(LoggedExitCode(), code) << LogText();
     }
 };
 
@@ -115,7 +119,9 @@ TEST_F(RunJob, AutonomicStyleLogsOnlyUnderDebugWithItsOwnHeader) {
     EXPECT_NE(log.find(" (1): " + JobDir().string() +
                        " (2): autonomic (3): -d (4): -external-variable\n"
                        "**          (5): <ExternalVariable>\n"
-                       "** version: Ostmerrow Version 1.05.10\n"
+                       "** version: Ostmerrow Version " +
+                       LoggedVersion() +
+                       "\n"
                        "** working directory " +
                        JobDir().string() +
                        "\n"
@@ -130,7 +136,7 @@ TEST_F(RunJob, VersionIsAnsweredBeforeAnythingElse) {
     for (const char* args : {"-version", "{dir} -version", "autonomic -n -version", "a b c d e f g h -version"}) {
         const Run run = RunOstmerrow(args);
         EXPECT_EQ(run.exitCode, 0u) << args;
-        EXPECT_EQ(run.output, "1.5.10.0\n") << args;
+        EXPECT_EQ(run.output, std::string(OSTMERROW_VERSION_TEXT) + "\n") << args;
     }
     EXPECT_FALSE(Exists("Ostmerrow.log"));
 }

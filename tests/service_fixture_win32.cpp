@@ -29,7 +29,8 @@ std::streamoff traceRead = 0;
 fs::path TracePath() {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return fs::current_path() / ("wine-stderr-" + fs::path(path).filename().string() + ".log");
+    const fs::path program(path);
+    return program.parent_path() / ("wine-stderr-" + program.filename().string() + ".log");
 }
 
 // The trace written since the last call.

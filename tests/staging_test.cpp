@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr std::uint32_t kErrArgFile = 0x22030003;
-
 std::string AllByteValues() {
     std::string bytes;
     for (int value = 0; value < 256; ++value) bytes += static_cast<char>(value);
@@ -39,10 +37,6 @@ protected:
         EXPECT_EQ(ReadFile("plain.txt"), kPlain);
         EXPECT_EQ(ReadFile("one.bin"), kBodyOne);
         EXPECT_EQ(ReadFile("two.bin"), kBodyTwo);
-    }
-    void ExpectExit(const Run& run, std::uint32_t code) const {
-        EXPECT_EQ(run.exitCode, ProcessExitCode(code)) << run.errors;
-        EXPECT_EQ(LoggedExitCode(), code) << LogText();
     }
     bool LogHas(const std::string& text) const { return LogText().find(text) != std::string::npos; }
     static std::string Joined(const std::string& directory, const std::string& name) {
