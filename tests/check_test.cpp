@@ -205,6 +205,21 @@ TEST_F(CheckProgram, EncodingFindingsAgreeWithTheRunner) {
     EXPECT_NE(LogText().find("ERROR 570621956 reading basic parameters"), std::string::npos) << LogText();
 }
 
+// The shipped Windows example job checks clean from its own folder, where its
+// relative FWPATH is found, and its update carries one marked file.
+TEST_F(CheckProgram, TheWindowsExampleJobChecksClean) {
+    const fs::path example = fs::path(OSTMERROW_SOURCE_DIR) / "examples" / "windows" / "job";
+    fs::copy(example, JobDir(), fs::copy_options::recursive);
+    EXPECT_NE(ReadFile("gf.arg").find("[Commands]\r\n"), std::string::npos) << "CR LF lines";
+    const Run run = Check("gf.arg");
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_NE(run.output.find("gf.arg: 0 errors, 0 warnings"), std::string::npos) << run.output;
+    const Run info = RunProgram((fs::path(ProgramPath()).parent_path() / OSTMERROW_SCRAMBLE_FILE).string(),
+                                "--info update/settings.ini");
+    EXPECT_EQ(info.exitCode, 0u) << info.errors;
+    EXPECT_NE(info.output.find(": marked, type 2,"), std::string::npos) << info.output;
+}
+
 TEST_F(CheckProgram, ExitCodesAndFormats) {
     WriteFile("fw/none", "");
     struct Case {
