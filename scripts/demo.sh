@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Runs the demo job of examples/demo with the host build, in a fresh directory,
-# and shows the journal (the argument file) and the run log afterwards.
+# Builds the shipped programs of the host build (the list is CMake's, target
+# ostmerrow_programs), then runs the demo job of examples/demo in a fresh
+# directory and shows the journal (the argument file) and the run log afterwards.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 program="$root/build/host/ostmerrow"
 checker="$root/build/host/ostmerrow-check"
-if [ ! -x "$program" ] || [ ! -x "$checker" ]; then
-  echo "Building the host program and checker..."
-  (cd "$root" && cmake --preset host >/dev/null &&
-    cmake --build --preset host --target Ostmerrow ostmerrow_check >/dev/null)
-fi
 
+echo "== configuring the host build (build/host)"
+(cd "$root" && cmake --preset host >/dev/null)
+echo "== building the shipped programs into build/host (target ostmerrow_programs)"
+(cd "$root" && cmake --build --preset host --target ostmerrow_programs -j2 | sed 's/^/   /')
+echo "== built: $(cd "$root/build/host" && ls ostmerrow ostmerrow-* 2>/dev/null | tr '\n' ' ')"
+echo
+echo "== preparing the demo job"
 job=$(mktemp -d "${TMPDIR:-/tmp}/ostmerrow-demo.XXXXXX")
 cp -R "$root/examples/demo/files" "$job/files"
 sed "s|@FILES@|$job/files|" "$root/examples/demo/gf.arg.in" | sed 's/$/\r/' >"$job/gf.arg"

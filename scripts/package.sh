@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds the shipped programs of both Windows presets and makes one ZIP for
 # each in build/packages/: ostmerrow-<version>-win64.zip and -win32.zip, each
-# holding bin/ (Ostmerrow.exe and the tools) and doc/ (README.md and docs/).
+# holding bin/ (Ostmerrow.exe and the tools), doc/ (the administrators' README
+# and docs/) and examples/ (the Windows example job and run-example.cmd).
 # Then checks each ZIP: every file is there, every program carries the version
-# resource of the project version, and the programs unpacked from it run under
-# Wine and print that version. The 32-bit programs run only where this machine
-# executes 32-bit programs; elsewhere their ZIP's contents alone are checked.
+# resource of the project version, the programs unpacked from it run under
+# Wine and print that version, and examples/run-example.cmd runs the example
+# job with exit code 0 and a journal in which every record has run. The 32-bit
+# programs run only where this machine executes 32-bit programs; elsewhere
+# their ZIP's contents alone are checked.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -47,6 +50,40 @@ run_check() {
   fi
 }
 
+# run_example ARCH TOP: run-example.cmd of the unpacked ZIP at TOP runs the
+# example job on a copy, ends with 0, leaves a journal in which every record
+# has run, and leaves the shipped job as it was.
+run_example() {
+  local arch=$1 top=$2
+  local copy=$top-example-run
+  local output code=0
+  rm -rf "$copy"
+  output=$(OSTMERROW_WINEPREFIX="$packages/wineprefix-$arch" "$root/scripts/wine-run.sh" "$arch" \
+    "$top/examples/run-example.cmd" "Z:${copy//\//\\}" 2>/dev/null | tr -d '\r') || code=$?
+  local name
+  name=$(basename "$top")
+  if [ "$code" != 0 ]; then
+    fail "$name: run-example.cmd ended with $code"
+    printf '%s\n' "$output" | sed 's/^/    /' >&2
+    return
+  fi
+  local journal=$copy/gf.arg shipped=$root/examples/windows/job/gf.arg
+  local records run
+  records=$(grep -c '^0 ' "$shipped")
+  run=$(grep -c '^1 ' "$journal" 2>/dev/null) || true
+  if [ ! -f "$journal" ] || grep -q '^0 ' "$journal" || [ "${run:-0}" != "$records" ]; then
+    fail "$name: the example's journal does not show its $records records run"
+  fi
+  grep -q 'message=staged and unscrambled by Ostmerrow' <<<"$output" ||
+    fail "$name: the example did not show the unscrambled settings.ini"
+  tail -n 1 "$copy/Ostmerrow.log" 2>/dev/null | tr -d '\r' | grep -qx 'Ostmerrow returns error 0x0' ||
+    fail "$name: the example's log does not end with exit code 0x0"
+  diff -r "$root/examples/windows/job" "$top/examples/job" >/dev/null ||
+    fail "$name: running the example changed the shipped job"
+  echo "  examples/run-example.cmd: exit 0, $records records run"
+  rm -rf "$copy"
+}
+
 # package PRESET SYSTEM ARCH
 package() {
   local preset=$1 system=$2 arch=$3
@@ -69,12 +106,14 @@ package() {
   (cd "$unpacked" && cmake -E tar xf "$zip")
   local top=$unpacked/$name
   local programs=(Ostmerrow.exe ostmerrow-scramble.exe ostmerrow-check.exe)
-  for file in "${programs[@]/#/bin/}" doc/README.md; do
+  for file in "${programs[@]/#/bin/}"; do
     [ -f "$top/$file" ] || fail "$name.zip lacks $file"
   done
+  cmp -s README-admin.md "$top/doc/README.md" || fail "$name.zip lacks doc/README.md or holds another one"
   for doc in docs/*.md; do
     cmp -s "$doc" "$top/doc/$doc" || fail "$name.zip lacks $doc or holds another one"
   done
+  diff -r examples/windows "$top/examples" >/dev/null || fail "$name.zip lacks examples/ or holds other files there"
   for program in "${programs[@]}"; do
     [ -f "$top/bin/$program" ] && check_resource "$top/bin/$program" "$version"
   done
@@ -85,6 +124,7 @@ package() {
   fi
   run_check "$arch" "$top/bin/Ostmerrow.exe" -version "$version"
   for program in "${programs[@]:1}"; do run_check "$arch" "$top/bin/$program" --version "$version"; done
+  run_example "$arch" "$top"
 }
 
 package windows win64 x86_64

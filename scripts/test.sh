@@ -7,6 +7,12 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
+# Waits up to ten minutes for another package installation to let go of the
+# package manager's lock instead of failing at once.
+apt_get() {
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
+}
+
 install_missing() {
   # clang and its runtime libraries (libFuzzer among them) build the fuzz preset.
   local wanted=(cmake ninja-build g++ googletest g++-mingw-w64-x86-64-posix
@@ -16,34 +22,65 @@ install_missing() {
     dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
   done
   # 32-bit Wine runs the windows-x86 suite; it needs the i386 architecture.
+  local add_i386=
   if ! dpkg -s wine32:i386 >/dev/null 2>&1; then
     missing+=(wine32:i386)
+    dpkg --print-foreign-architectures 2>/dev/null | grep -qx i386 || add_i386=yes
   fi
   [ ${#missing[@]} -eq 0 ] && return 0
-  if [ "$(id -u)" != 0 ] || ! command -v apt-get >/dev/null; then
-    echo "test.sh: missing packages (${missing[*]}) and no way to install them" >&2
+  if ! command -v apt-get >/dev/null; then
+    echo "test.sh: missing packages (${missing[*]}) and no apt-get to install them" >&2
+    return 1
+  fi
+  if [ "$(id -u)" != 0 ]; then
+    echo "test.sh: missing packages: ${missing[*]}" >&2
+    echo "test.sh: install them as root, then run this script again:" >&2
+    local command=""
+    [ -n "$add_i386" ] && command="sudo dpkg --add-architecture i386 && "
+    command+="sudo apt-get update && sudo apt-get install -y ${missing[*]}"
+    echo "  $command" >&2
     return 1
   fi
   echo "test.sh: installing ${missing[*]}"
-  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
-  apt-get update -qq || return 1
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null || {
+  [ -n "$add_i386" ] && dpkg --add-architecture i386
+  apt_get update -qq || return 1
+  apt_get install -y -qq "${missing[@]}" >/dev/null || {
     # Without 32-bit Wine the rest still builds and runs.
     local without32=("${missing[@]/wine32:i386/}")
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ${without32[@]} >/dev/null || return 1
+    apt_get install -y -qq ${without32[@]} >/dev/null || return 1
   }
 }
 
 failures=()
 
+# The presets whose build failed: their suites count as failed, not as run.
+unbuilt=()
+
 build_preset() {
   local preset=$1
   echo "== build $preset"
-  cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" || failures+=("build $preset")
+  if ! { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset"; }; then
+    failures+=("build $preset")
+    unbuilt+=("$preset")
+  fi
+}
+
+# True when the preset built; otherwise its suite is reported and counted as failed.
+suite_can_run() {
+  local preset=$1
+  local name
+  for name in "${unbuilt[@]}"; do
+    if [ "$name" = "$preset" ]; then
+      echo "== test $preset: FAILED, its build failed (above)"
+      failures+=("test $preset (not built)")
+      return 1
+    fi
+  done
 }
 
 run_native_suite() {
   local preset=$1
+  suite_can_run "$preset" || return 0
   echo "== test $preset"
   ctest --preset "$preset" || failures+=("test $preset")
 }
@@ -52,6 +89,7 @@ run_native_suite() {
 run_wine_suite() {
   local preset=$1 arch=$2
   local prefix="$root/build/$preset/wineprefix"
+  suite_can_run "$preset" || return 0
   echo "== test $preset (Wine)"
   # The first program run makes the prefix and lets its first boot finish.
   "$root/scripts/wine-run.sh" "$arch" "$root/build/$preset/probe.exe" exit 0 >/dev/null 2>&1
@@ -73,12 +111,14 @@ run_native_suite host-asan
 run_wine_suite windows x86_64
 if can_run_32bit_wine; then
   run_wine_suite windows-x86 i686
-else
+elif suite_can_run windows-x86; then
   echo "== test windows-x86: not run, this machine cannot execute 32-bit programs (built only)"
 fi
 
-echo "== fuzz smoke"
-"$root/scripts/fuzz.sh" 8 || failures+=("fuzz")
+if suite_can_run fuzz; then
+  echo "== fuzz smoke"
+  "$root/scripts/fuzz.sh" 8 || failures+=("fuzz")
+fi
 
 if [ ${#failures[@]} -ne 0 ]; then
   echo "FAILED: ${failures[*]}"

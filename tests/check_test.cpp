@@ -141,6 +141,85 @@ TEST_F(CheckProgram, TheDemoJobChecksClean) {
     EXPECT_NE(run.output.find("gf.arg: 0 errors, 0 warnings"), std::string::npos) << run.output;
 }
 
+// The runner ends with exit code 1 on an omit item above 4294967295 only when
+// a step's evaluation reads that list: the checker's error and warning follow it.
+TEST_F(CheckProgram, AnOmitItemOutOfRangeIsAnErrorExactlyWhereTheRunnerEndsOnIt) {
+    WriteFile("fw/none", "");
+    const std::string bad = "0 000 flag abort_ne 0 omit_ret_codes 4294967296";
+    struct Case {
+        std::vector<std::string> records;
+        std::uint32_t checkExitCode;
+        std::uint32_t runExitCode;
+    };
+    const Case cases[] = {
+        {{bad, "0 000 {probe} exit 0"}, 2, 1},
+        {{bad, "0 000 flag abort_ne 0", "0 000 {probe} exit 0"}, 2, 1},
+        {{bad, "0 000 flag omit_ret_codes 5", "0 000 {probe} exit 0"}, 1, 0},
+        {{"0 000 {probe} exit 0", bad}, 1, 0},
+        {{bad, "1 000 {probe} exit 0"}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.records.back());
+        WriteArgFile("{dir}/fw", c.records);
+        const Run check = Check("gf.arg");
+        EXPECT_EQ(check.exitCode, c.checkExitCode) << check.output;
+        EXPECT_NE(check.output.find(c.checkExitCode == 2 ? "error: the omit item '4294967296'"
+                                                         : "warning: the omit item '4294967296'"),
+                  std::string::npos)
+            << check.output;
+        const Run run = RunPlain();
+        EXPECT_EQ(run.exitCode, c.runExitCode) << run.errors;
+        EXPECT_EQ(run.errors.rfind("strtoul: ", 0) == 0, c.runExitCode == 1) << run.errors;
+    }
+}
+
+// What the encoding findings say the runner does: a file behind a UTF-8
+// byte-order mark runs; a UTF-16 file has no header the runner can find.
+TEST_F(CheckProgram, EncodingFindingsAgreeWithTheRunner) {
+    WriteFile("fw/none", "");
+    WriteArgFile("{dir}/fw", {"0 000 {probe} append ran.txt ran"});
+    const std::string ansi = ReadFile("gf.arg");
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : ansi) utf16 += std::string{c, '\0'};
+    const struct {
+        std::string bytes;
+        std::uint32_t checkExitCode;
+        const char* finding;
+        std::uint32_t loggedExitCode;
+        bool ran;
+    } cases[] = {
+        {"\xEF\xBB\xBF" + ansi, 1, "gf.arg:1:1: warning: the file begins with a UTF-8 byte-order mark", 0, true},
+        {utf16, 2, "gf.arg:1:1: error: the file is UTF-16 text", 0x22030003, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.finding);
+        fs::remove(JobDir() / "ran.txt");
+        WriteFile("gf.arg", c.bytes);
+        const Run check = Check("gf.arg");
+        EXPECT_EQ(check.exitCode, c.checkExitCode) << check.output;
+        EXPECT_EQ(check.output.rfind(c.finding, 0), 0u) << check.output;
+        RunPlain();
+        EXPECT_EQ(LoggedExitCode(), c.loggedExitCode) << LogText();
+        EXPECT_EQ(Exists("ran.txt"), c.ran);
+    }
+    EXPECT_NE(LogText().find("ERROR 570621956 reading basic parameters"), std::string::npos) << LogText();
+}
+
+// The shipped Windows example job checks clean from its own folder, where its
+// relative FWPATH is found, and its update carries one marked file.
+TEST_F(CheckProgram, TheWindowsExampleJobChecksClean) {
+    const fs::path example = fs::path(OSTMERROW_SOURCE_DIR) / "examples" / "windows" / "job";
+    fs::copy(example, JobDir(), fs::copy_options::recursive);
+    EXPECT_NE(ReadFile("gf.arg").find("[Commands]\r\n"), std::string::npos) << "CR LF lines";
+    const Run run = Check("gf.arg");
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_NE(run.output.find("gf.arg: 0 errors, 0 warnings"), std::string::npos) << run.output;
+    const Run info = RunProgram((fs::path(ProgramPath()).parent_path() / OSTMERROW_SCRAMBLE_FILE).string(),
+                                "--info update/settings.ini");
+    EXPECT_EQ(info.exitCode, 0u) << info.errors;
+    EXPECT_NE(info.output.find(": marked, type 2,"), std::string::npos) << info.output;
+}
+
 TEST_F(CheckProgram, ExitCodesAndFormats) {
     WriteFile("fw/none", "");
     struct Case {
@@ -151,7 +230,7 @@ TEST_F(CheckProgram, ExitCodesAndFormats) {
     const Case cases[] = {
         {{"0 000 {probe} exit 0", "1 000 done"}, 0, "note: started in an earlier run"},
         {{"0 000 flag abort_ne"}, 1, "gf.arg:5:12: warning: 'abort_ne' is the last word"},
-        {{"0 000 flag omit_ret_codes 4294967296"}, 2, "[omit-item-out-of-range]"},
+        {{"0 000 flag omit_ret_codes 4294967296", "0 000 {probe} exit 0"}, 2, "[omit-item-out-of-range]"},
     };
     for (const Case& c : cases) {
         WriteArgFile("{dir}/fw", c.records);

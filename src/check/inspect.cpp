@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "argfile/command_record.h"
@@ -33,6 +34,9 @@ std::string ErrArgFileText() {
     std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(ErrArgFile));
     return text;
 }
+
+// What an editor saving "UTF-8 with BOM" puts before the text.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // The whole word of `text` around position `at`.
 std::string WordAround(const std::string& text, std::size_t at) {
@@ -65,6 +69,21 @@ public:
     }
 
     CheckReport Inspect() {
+        if (LooksLikeUtf16()) {
+            // The runner's text ends at the first zero byte, within the first
+            // characters: every other finding would only restate that.
+            Add("utf16", Severity::Error, 0,
+                "the file is UTF-16 text (Notepad: 'Unicode'): the runner reads 8-bit text, which ends at the first "
+                "zero byte, and finds no header; the run ends with " +
+                    ErrArgFileText() + ". Save it as ANSI");
+            return Reported();
+        }
+        if (HasUtf8ByteOrderMark()) {
+            Add("byte-order-mark", Severity::Warning, 0,
+                "the file begins with a UTF-8 byte-order mark (EF BB BF): the runner reads these three bytes as text "
+                "of the first line, and every other character beyond ASCII as two or three ANSI characters. Save it "
+                "as ANSI, or as UTF-8 without byte-order mark");
+        }
         if (text_.size < bytes_.size()) {
             Add("nul-byte", Severity::Warning, text_.size,
                 "a zero byte ends the text here: the runner reads nothing behind it");
@@ -73,13 +92,28 @@ public:
         const CommandSection section = FindCommandSection(text_, run_.updateMode);
         CheckHeaders(section);
         if (section.start != kNotFound && section.end != kNotFound) CheckSection(section);
+        return Reported();
+    }
+
+private:
+    CheckReport Reported() {
         std::stable_sort(findings_.begin(), findings_.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (auto& finding : findings_) report_.findings.push_back(std::move(finding.second));
         return std::move(report_);
     }
 
-private:
+    bool HasUtf8ByteOrderMark() const { return bytes_.compare(0, kUtf8ByteOrderMark.size(), kUtf8ByteOrderMark) == 0; }
+
+    // A UTF-16 byte-order mark, or two characters of ASCII each with its zero byte.
+    bool LooksLikeUtf16() const {
+        if (bytes_.compare(0, 2, "\xFF\xFE") == 0 || bytes_.compare(0, 2, "\xFE\xFF") == 0) return true;
+        if (bytes_.size() < 4) return false;
+        const auto zeroAt = [this](std::size_t at) { return bytes_[at] == '\0'; };
+        return (zeroAt(1) && zeroAt(3) && !zeroAt(0) && !zeroAt(2)) ||
+               (zeroAt(0) && zeroAt(2) && !zeroAt(1) && !zeroAt(3));
+    }
+
     void Add(const char* name, Severity severity, std::size_t position, const std::string& message) {
         Finding finding;
         finding.name = name;
@@ -94,6 +128,7 @@ private:
     // ignored by the runner.
     bool StartsItsLine(std::size_t at) const {
         while (at > 0 && IsBlank(text_.data[at - 1])) --at;
+        if (at == kUtf8ByteOrderMark.size() && HasUtf8ByteOrderMark()) return true;  // reported on its own
         return at == 0 || text_.data[at - 1] == '\n';
     }
 
@@ -201,13 +236,33 @@ private:
                 }
                 return true;
             });
+        SettleOutOfRangeItems(kNotFound, "no step is evaluated behind it while its list is in force");
         if (reading.end == SectionEnd::RecordWithoutLineEnd) {
             Add("record-without-line-end", Severity::Error, reading.lineAt,
                 "the record has no line end: the run stops here with 'corrupted arg file' and " + ErrArgFileText());
         }
     }
 
+    // An omit item above 4294967295 ends the run only when an evaluation reads
+    // it, so it is an error only once a step is evaluated while its list is in
+    // force. `harmless` says why it is not, where it is not.
+    void SettleOutOfRangeItems(std::size_t evaluatedAt, const std::string& harmless) {
+        for (const OutOfRangeItem& item : outOfRangeItems_) {
+            const std::string head = "the omit item " + Quoted(item.shown) + " is above 4294967295";
+            if (evaluatedAt != kNotFound) {
+                Add("omit-item-out-of-range", Severity::Error, item.at,
+                    head + ": the run ends with exit code 1 when the step on line " +
+                        std::to_string(lines_.LineOf(evaluatedAt)) +
+                        " is evaluated, unless its code matches an item before this one");
+            } else {
+                Add("omit-item-out-of-range", Severity::Warning, item.at, head + ", harmless here: " + harmless);
+            }
+        }
+        outOfRangeItems_.clear();
+    }
+
     void AddPlan(std::size_t position, PlanAction action, const std::string& command, bool evaluated) {
+        if (evaluated) SettleOutOfRangeItems(position, "");
         PlanEntry entry;
         entry.line = lines_.LineOf(position);
         entry.action = action;
@@ -352,9 +407,7 @@ private:
             const std::size_t found = flagText.find(shown, keyword.position);
             const std::size_t at = flagAt(found == std::string::npos ? keyword.position : found);
             if (read.outOfRange) {
-                Add("omit-item-out-of-range", Severity::Error, at,
-                    "the omit item " + Quoted(shown) +
-                        " is above 4294967295: the run ends with exit code 1 at the first evaluation that reaches it");
+                outOfRangeItems_.push_back({at, shown});
             } else if (!read.number) {
                 Add("omit-item-not-number", Severity::Warning, at,
                     "the omit item " + Quoted(shown) + " is no number: it reads as -1 and matches only code -1");
@@ -433,6 +486,10 @@ private:
             return;
         }
         KeywordsFound found = ReadKeywords(flagText);
+        if (found.omitList) {
+            SettleOutOfRangeItems(kNotFound, "the omit_ret_codes on line " + std::to_string(lines_.LineOf(commandAt)) +
+                                                 " replaces its list before any step is evaluated");
+        }
         bool anyKeyword = false;
         for (int slot = 0; slot < kRuleSlotCount; ++slot) {
             if (!found.slots[slot]) continue;
@@ -454,6 +511,12 @@ private:
     // The rule table as flag commands leave it, simulated by the runner's reading.
     RuleTable rules_;
     std::optional<std::string> omitCodesText_;
+    // The out-of-range items of the omit list in force, not yet settled.
+    struct OutOfRangeItem {
+        std::size_t at;
+        std::string shown;
+    };
+    std::vector<OutOfRangeItem> outOfRangeItems_;
     std::vector<std::pair<std::size_t, Finding>> findings_;
     CheckReport report_;
 };

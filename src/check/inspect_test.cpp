@@ -146,6 +146,106 @@ TEST_F(InspectTest, FindingsOfTheSectionsAndTheText) {
     }
 }
 
+TEST_F(InspectTest, EncodingsTheRunnerCannotRead) {
+    const std::string job = Job({"0 000 x"});
+    std::string utf16le = "\xFF\xFE";
+    std::string utf16be = "\xFE\xFF";
+    std::string utf16NoMark;
+    for (const char c : job) {
+        utf16le += std::string{c, '\0'};
+        utf16be += std::string{'\0', c};
+        utf16NoMark += std::string{c, '\0'};
+    }
+    struct Case {
+        const char* label;
+        std::string text;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        // Only the mark is reported: the header behind it still starts its line.
+        {"UTF-8 with byte-order mark", "\xEF\xBB\xBF" + job, {"byte-order-mark:1"}},
+        {"mark and a header inside a line",
+         "\xEF\xBB\xBF; [Commands] below\r\n" + job,
+         {"byte-order-mark:1", "header-in-text:1"}},
+        {"UTF-16 little-endian", utf16le, {"utf16:1"}},
+        {"UTF-16 big-endian", utf16be, {"utf16:1"}},
+        {"UTF-16 without mark", utf16NoMark, {"utf16:1"}},
+        // A lone zero byte at the start is no UTF-16.
+        {"zero byte first", std::string(1, '\0') + job, {"nul-byte:1", "runtime-missing:1", "section-missing:1"}},
+        {"ANSI", job, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Found(c.text), c.expected) << c.label;
+    }
+    const CheckReport mark = InspectArgumentFile("\xEF\xBB\xBF" + job, CheckOptions());
+    ASSERT_EQ(mark.findings.size(), 1u);
+    EXPECT_EQ(mark.findings[0].severity, Severity::Warning);
+    EXPECT_NE(mark.findings[0].message.find("reads these three bytes as text"), std::string::npos);
+    const CheckReport wide = InspectArgumentFile(utf16le, CheckOptions());
+    ASSERT_EQ(wide.findings.size(), 1u);
+    EXPECT_EQ(wide.findings[0].severity, Severity::Error);
+    EXPECT_NE(wide.findings[0].message.find("Save it as ANSI"), std::string::npos);
+}
+
+// An omit item above 4294967295 ends the run only when an evaluation reads
+// its list: an error where an evaluated step follows while the list is in
+// force, a warning where a later list replaces it first or nothing follows.
+TEST_F(InspectTest, OmitItemOutOfRangeIsAnErrorOnlyWhereAStepReadsIt) {
+    const std::string bad = "0 000 flag omit_ret_codes 4294967296";  // line 4
+    struct Case {
+        std::vector<std::string> records;
+        Severity severity;
+        const char* why;
+        CheckOptions options;
+    };
+    const std::vector<Case> cases = {
+        {{bad, "0 000 x"}, Severity::Error, "when the step on line 5 is evaluated", {}},
+        {{bad, "0 000 flag abort_ne 0", "0 000 x"}, Severity::Error, "the step on line 6", {}},
+        {{bad, "0 000 update x"}, Severity::Error, "the step on line 5", {}},
+        {{bad, "0 000 NET STOP x"}, Severity::Error, "the step on line 5", With(false, false, true)},
+        // Flag texts that are not applied keep the list in force.
+        {{bad, "0 000 update flag omit_ret_codes 5", "0 000 x"}, Severity::Error, "the step on line 6", {}},
+        {{bad, "0 000 flag StopAgent omit_ret_codes 5", "0 000 x"}, Severity::Error, "the step on line 6", {}},
+        {{bad}, Severity::Warning, "harmless here: no step is evaluated behind it", {}},
+        {{bad, "1 000 x", "0 000 flag abort_ne 0"}, Severity::Warning, "no step is evaluated", {}},
+        {{bad, "0 000 flag omit_ret_codes 5", "0 000 x"},
+         Severity::Warning,
+         "harmless here: the omit_ret_codes on line 5 replaces its list",
+         {}},
+        {{bad, "; x", "0 000 flag abort_ne 1 omit_ret_codes 5; Delayed", "0 000 x"},
+         Severity::Warning,
+         "on line 6 replaces",
+         {}},
+        // In update mode the walk ends at [Commands]: its steps read no list.
+        {{bad}, Severity::Warning, "no step is evaluated", With(true, false, false)},
+    };
+    for (const Case& c : cases) {
+        std::string text = Job(c.records);
+        if (c.options.update) {
+            text = "[Runtime]\r\nFWPATH=" + dir_.string() + "\r\n[UpdCommands]\r\n" + c.records[0] +
+                   "\r\n[Commands]\r\n0 000 x\r\n";
+        }
+        std::vector<const Finding*> outOfRange;
+        const CheckReport report = InspectArgumentFile(text, c.options);
+        for (const Finding& finding : report.findings) {
+            if (finding.name == "omit-item-out-of-range") outOfRange.push_back(&finding);
+        }
+        ASSERT_EQ(outOfRange.size(), 1u) << c.records.back();
+        EXPECT_EQ(outOfRange[0]->line, 4u);
+        EXPECT_EQ(outOfRange[0]->severity, c.severity) << c.records.back() << ": " << outOfRange[0]->message;
+        EXPECT_NE(outOfRange[0]->message.find(c.why), std::string::npos) << outOfRange[0]->message;
+    }
+
+    // Each list is settled by what follows it: the first list is replaced,
+    // the second is read by the step behind it.
+    const CheckReport both =
+        InspectArgumentFile(Job({bad, "0 000 flag omit_ret_codes 1, 99999999999", "0 000 x"}), CheckOptions());
+    ASSERT_EQ(both.findings.size(), 2u);
+    EXPECT_EQ(both.findings[0].severity, Severity::Warning);
+    EXPECT_EQ(both.findings[1].line, 5u);
+    EXPECT_EQ(both.findings[1].severity, Severity::Error);
+}
+
 TEST_F(InspectTest, StagingDirectoryHoldsAtMostFiftyFiles) {
     MakeFiles(50);
     EXPECT_EQ(Found(Job({})), std::vector<std::string>{});

@@ -79,11 +79,17 @@ TEST_F(CommandLine, ReadsOptionsByStyleAndWordCount) {
         {{"<prog>", "autonomic", "x", "x", "x", "x", "-external-variable", "-n"}, "autonomic force external=<-n>"},
         {{"<prog>", "autonomic", "-n", "-d", "x", "x", "x", "-external-variable", "v"}, "autonomic force"},
         {{"<prog>", "<work>", "orbmode", "-d"}, "orbmode -d force"},
+        // Behind a directory the keyword takes one of the read places itself.
+        {{"<prog>", "<work>", "autonomic", "-update"}, "autonomic update"},
+        {{"<prog>", "<work>", "autonomic", "-n", "-d", "-update", "-external-variable", "v"},
+         "autonomic -n -d update external=<v>"},
         {{"<prog>", "<work>", "gf.arg"}, "plain force"},
         {{"<prog>", "<work>", "gf.arg", "-update"}, "plain force"},
         {{"<prog>", "<work>", "gf.arg", "-d"}, "plain -d force"},
         {{"<prog>", "<work>", "gf.arg", "-n", "-update"}, "plain -n update"},
         {{"<prog>", "<work>", "gf.arg", "-n", "-d", "-update"}, "plain -d update"},
+        {{"<prog>", "<work>", "gf.arg", "-update", "-n", "-d"}, "plain -n -d force"},
+        {{"<prog>", "<work>", "gf.arg", "-update", "-update"}, "plain update"},
         {{"<prog>", "<work>", "gf.arg", "-n", "-d", "x", "x"}, "plain force"},
         {{"<prog>", "<work>", "gf.arg", "-external-variable", "v"}, "plain force"},
     };
