@@ -50,8 +50,8 @@ RunState CheckedRunState(const CheckOptions& options) {
 
 class Inspector {
 public:
-    Inspector(const std::string& bytes, const CheckOptions& options)
-        : bytes_(bytes), lines_(bytes_), run_(CheckedRunState(options)) {
+    Inspector(std::string bytes, const CheckOptions& options)
+        : bytes_(std::move(bytes)), lines_(bytes_), run_(CheckedRunState(options)) {
         text_ = TextOfBytes(&bytes_[0], bytes_.size());
     }
 
@@ -461,8 +461,8 @@ const char* PlanActionWord(PlanAction action) {
     return "run";
 }
 
-CheckReport InspectArgumentFile(const std::string& bytes, const CheckOptions& options) {
-    return Inspector(bytes, options).Inspect();
+CheckReport InspectArgumentFile(std::string bytes, const CheckOptions& options) {
+    return Inspector(std::move(bytes), options).Inspect();
 }
 
 std::string CheckedFor(const CheckOptions& options) {

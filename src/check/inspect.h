@@ -37,7 +37,7 @@ struct CheckReport {
 
 /// Checks the bytes of an argument file for the style, mode and environment
 /// of `options`. The FWPATH directory is listed only when it exists here.
-CheckReport InspectArgumentFile(const std::string& bytes, const CheckOptions& options);
+CheckReport InspectArgumentFile(std::string bytes, const CheckOptions& options);
 
 /// "plain style, force mode, normal environment" and the like.
 std::string CheckedFor(const CheckOptions& options);

@@ -51,26 +51,24 @@ int CheckExitCode(const CheckReport& report) {
     return counts.warnings > 0 ? 1 : 0;
 }
 
-std::string FormatText(const CheckReport& report, const CheckOptions& options) {
-    std::string out;
+void WriteText(const CheckReport& report, const CheckOptions& options, const ReportOutput& out) {
     if (options.plan) {
         for (const PlanEntry& entry : report.plan) {
             const std::string where = options.file + ":" + std::to_string(entry.line) + ": ";
-            if (!entry.rules.empty()) out += where + "rules: " + entry.rules + "\n";
-            out += where + PlanActionWord(entry.action) + ": " + OneLine(entry.command) + "\n";
+            if (!entry.rules.empty()) out(where + "rules: " + entry.rules + "\n");
+            out(where + PlanActionWord(entry.action) + ": " + OneLine(entry.command) + "\n");
         }
-        out += options.file +
-               ": plan: a rule's verdict other than 0 ends the walk at run time; the records behind it then stay "
-               "pending\n";
+        out(options.file +
+            ": plan: a rule's verdict other than 0 ends the walk at run time; the records behind it then stay "
+            "pending\n");
     }
     for (const Finding& finding : report.findings) {
-        out += options.file + ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column) + ": " +
-               SeverityWord(finding.severity) + ": " + OneLine(finding.message) + " [" + finding.name + "]\n";
+        out(options.file + ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column) + ": " +
+            SeverityWord(finding.severity) + ": " + OneLine(finding.message) + " [" + finding.name + "]\n");
     }
     const Counts counts = CountFindings(report);
-    out += options.file + ": " + Counted(counts.errors, "error") + ", " + Counted(counts.warnings, "warning") + ", " +
-           Counted(counts.notes, "note") + " (" + CheckedFor(options) + ")\n";
-    return out;
+    out(options.file + ": " + Counted(counts.errors, "error") + ", " + Counted(counts.warnings, "warning") + ", " +
+        Counted(counts.notes, "note") + " (" + CheckedFor(options) + ")\n");
 }
 
 std::string JsonString(const std::string& text) {
@@ -92,36 +90,34 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
-std::string FormatJson(const CheckReport& report, const CheckOptions& options) {
-    std::string out = "{\"file\":" + JsonString(options.file) +
-                      ",\"checked\":{\"style\":" + JsonString(options.autonomic ? "autonomic" : "plain") +
-                      ",\"mode\":" + JsonString(options.update ? "update" : "force") +
-                      ",\"preinstall\":" + (options.preinstall ? "true" : "false") + "},\"findings\":[";
+void WriteJson(const CheckReport& report, const CheckOptions& options, const ReportOutput& out) {
+    out("{\"file\":" + JsonString(options.file) +
+        ",\"checked\":{\"style\":" + JsonString(options.autonomic ? "autonomic" : "plain") +
+        ",\"mode\":" + JsonString(options.update ? "update" : "force") +
+        ",\"preinstall\":" + (options.preinstall ? "true" : "false") + "},\"findings\":[");
     const char* separator = "";
     for (const Finding& finding : report.findings) {
-        out += separator;
-        out += "{\"name\":" + JsonString(finding.name) + ",\"severity\":" + JsonString(SeverityWord(finding.severity)) +
-               ",\"line\":" + std::to_string(finding.line) + ",\"column\":" + std::to_string(finding.column) +
-               ",\"message\":" + JsonString(finding.message) + "}";
+        out(separator);
+        out("{\"name\":" + JsonString(finding.name) + ",\"severity\":" + JsonString(SeverityWord(finding.severity)) +
+            ",\"line\":" + std::to_string(finding.line) + ",\"column\":" + std::to_string(finding.column) +
+            ",\"message\":" + JsonString(finding.message) + "}");
         separator = ",";
     }
-    out += "]";
+    out("]");
     if (options.plan) {
-        out += ",\"plan\":[";
+        out(",\"plan\":[");
         separator = "";
         for (const PlanEntry& entry : report.plan) {
-            out += separator;
-            out += "{\"line\":" + std::to_string(entry.line) +
-                   ",\"action\":" + JsonString(PlanActionWord(entry.action)) +
-                   ",\"command\":" + JsonString(entry.command);
-            if (!entry.rules.empty()) out += ",\"rules\":" + JsonString(entry.rules);
-            out += "}";
+            out(separator);
+            out("{\"line\":" + std::to_string(entry.line) + ",\"action\":" + JsonString(PlanActionWord(entry.action)) +
+                ",\"command\":" + JsonString(entry.command));
+            if (!entry.rules.empty()) out(",\"rules\":" + JsonString(entry.rules));
+            out("}");
             separator = ",";
         }
-        out += "]";
+        out("]");
     }
     const Counts counts = CountFindings(report);
-    out += ",\"summary\":{\"errors\":" + std::to_string(counts.errors) +
-           ",\"warnings\":" + std::to_string(counts.warnings) + ",\"notes\":" + std::to_string(counts.notes) + "}}\n";
-    return out;
+    out(",\"summary\":{\"errors\":" + std::to_string(counts.errors) +
+        ",\"warnings\":" + std::to_string(counts.warnings) + ",\"notes\":" + std::to_string(counts.notes) + "}}\n");
 }

@@ -18,6 +18,14 @@ CheckReport ReportOf(std::vector<Severity> severities) {
     return report;
 }
 
+// What a writer of the report gives, piece after piece.
+std::string Written(void (*write)(const CheckReport&, const CheckOptions&, const ReportOutput&),
+                    const CheckReport& report, const CheckOptions& options) {
+    std::string all;
+    write(report, options, [&all](const std::string& piece) { all += piece; });
+    return all;
+}
+
 TEST(CheckReport, ExitCodeCountsWarningsAndErrorsButNotNotes) {
     EXPECT_EQ(CheckExitCode(ReportOf({})), 0);
     EXPECT_EQ(CheckExitCode(ReportOf({Severity::Note, Severity::Note})), 0);
@@ -44,7 +52,7 @@ TEST(CheckReport, TextAndJsonCarryTheSameFindings) {
     entry.rules = "no rules: every code goes on";
     report.plan.push_back(entry);
 
-    EXPECT_EQ(FormatText(report, options),
+    EXPECT_EQ(Written(WriteText, report, options),
               "gf.arg:5: rules: no rules: every code goes on\n"
               "gf.arg:5: run: setup.exe\\x0D\\x0A/s\n"
               "gf.arg: plan: a rule's verdict other than 0 ends the walk at run time; the records behind it then "
@@ -52,7 +60,7 @@ TEST(CheckReport, TextAndJsonCarryTheSameFindings) {
               "gf.arg:3:7: warning: a \"quoted\" word [some-name]\n"
               "gf.arg:3:7: note: a \"quoted\" word [some-name]\n"
               "gf.arg: 0 errors, 1 warning, 1 note (plain style, force mode, normal environment)\n");
-    EXPECT_EQ(FormatJson(report, options),
+    EXPECT_EQ(Written(WriteJson, report, options),
               "{\"file\":\"gf.arg\",\"checked\":{\"style\":\"plain\",\"mode\":\"force\",\"preinstall\":false},"
               "\"findings\":[{\"name\":\"some-name\",\"severity\":\"warning\",\"line\":3,\"column\":7,"
               "\"message\":\"a \\\"quoted\\\" word\"},{\"name\":\"some-name\",\"severity\":\"note\",\"line\":3,"
