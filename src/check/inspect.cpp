@@ -50,12 +50,13 @@ RunState CheckedRunState(const CheckOptions& options) {
 
 class Inspector {
 public:
-    Inspector(std::string bytes, const CheckOptions& options)
-        : bytes_(std::move(bytes)), lines_(bytes_), run_(CheckedRunState(options)) {
-        text_ = TextOfBytes(&bytes_[0], bytes_.size());
+    // The bytes are only read, never written through the text view.
+    Inspector(const std::string& bytes, const CheckOptions& options, const InspectionSink& sink)
+        : bytes_(bytes), lines_(bytes_), run_(CheckedRunState(options)), sink_(sink) {
+        text_ = TextOfBytes(const_cast<char*>(bytes_.data()), bytes_.size());
     }
 
-    CheckReport Inspect() {
+    void Inspect() {
         if (text_.size < bytes_.size()) {
             Add("nul-byte", Severity::Warning, text_.size,
                 "a zero byte ends the text here: the runner reads nothing behind it");
@@ -64,10 +65,7 @@ public:
         const CommandSection section = FindCommandSection(text_, run_.updateMode);
         CheckHeaders(section);
         if (section.start != kNotFound && section.end != kNotFound) CheckSection(section);
-        std::stable_sort(findings_.begin(), findings_.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (auto& finding : findings_) report_.findings.push_back(std::move(finding.second));
-        return std::move(report_);
+        ReleaseFindings(kNotFound);
     }
 
 private:
@@ -79,6 +77,19 @@ private:
         finding.column = lines_.ColumnOf(position);
         finding.message = message;
         findings_.emplace_back(position, std::move(finding));
+    }
+
+    // Hands over, in the order of their position, the findings that stand
+    // before `position`: the records behind it add none there. Only the few
+    // findings of the file as a whole and those of one record wait here.
+    void ReleaseFindings(std::size_t position) {
+        std::stable_sort(findings_.begin(), findings_.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        auto released = findings_.begin();
+        for (; released != findings_.end() && released->first < position; ++released) {
+            if (sink_.finding) sink_.finding(released->second);
+        }
+        findings_.erase(findings_.begin(), released);
     }
 
     // Only blanks before it on its line; what follows a header on its line is
@@ -182,6 +193,7 @@ private:
     void CheckSection(const CommandSection& section) {
         const SectionReading reading =
             ReadSectionLines(text_, section.start, section.end, [&](const SectionLine& line) {
+                ReleaseFindings(line.start);
                 if (line.pending) {
                     CheckRecord(line);
                 } else if (text_.data[line.start] == kStatusStarted) {
@@ -198,12 +210,13 @@ private:
     }
 
     void AddPlan(std::size_t position, PlanAction action, const std::string& command, bool evaluated) {
+        if (!sink_.plan) return;
         PlanEntry entry;
         entry.line = lines_.LineOf(position);
         entry.action = action;
         entry.command = command;
         if (evaluated) entry.rules = DescribeRules(rules_, omitCodesText_);
-        report_.plan.push_back(std::move(entry));
+        sink_.plan(entry);
     }
 
     // Where the character at `offset` of the flag text stands in the file.
@@ -437,15 +450,15 @@ private:
         ApplyKeywords(rules_, omitCodesText_, found);
     }
 
-    std::string bytes_;
+    const std::string& bytes_;
     TextView text_;
     LineIndex lines_;
     RunState run_;
     // The rule table as flag commands leave it, simulated by the runner's reading.
     RuleTable rules_;
     std::optional<std::string> omitCodesText_;
-    std::vector<std::pair<std::size_t, Finding>> findings_;
-    CheckReport report_;
+    std::vector<std::pair<std::size_t, Finding>> findings_;  ///< not handed over yet
+    const InspectionSink& sink_;
 };
 
 }  // namespace
@@ -461,8 +474,16 @@ const char* PlanActionWord(PlanAction action) {
     return "run";
 }
 
-CheckReport InspectArgumentFile(std::string bytes, const CheckOptions& options) {
-    return Inspector(std::move(bytes), options).Inspect();
+void InspectArgumentFile(const std::string& bytes, const CheckOptions& options, const InspectionSink& sink) {
+    Inspector(bytes, options, sink).Inspect();
+}
+
+CheckReport InspectArgumentFile(const std::string& bytes, const CheckOptions& options) {
+    CheckReport report;
+    const InspectionSink sink{[&report](const Finding& finding) { report.findings.push_back(finding); },
+                              [&report](const PlanEntry& entry) { report.plan.push_back(entry); }};
+    InspectArgumentFile(bytes, options, sink);
+    return report;
 }
 
 std::string CheckedFor(const CheckOptions& options) {

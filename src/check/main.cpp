@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <utility>
 
 #include "check/check_options.h"
 #include "check/inspect.h"
@@ -66,10 +65,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: error: cannot be read: %s\n", options.file.c_str(), why.c_str());
         return kExitUnreadable;
     }
-    const CheckReport report = InspectArgumentFile(std::move(bytes), options);
-    // Written piece by piece: the output of a large job is never held whole.
+    // Written piece by piece: the report of a large job is never held whole.
     const ReportOutput out = [](const std::string& piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); };
-    if (options.json) WriteJson(report, options, out);
-    else WriteText(report, options, out);
-    return CheckExitCode(report);
+    const ReportParts parts = PartsOfFile(bytes, options);
+    return options.json ? WriteJson(parts, options, out) : WriteText(parts, options, out);
 }

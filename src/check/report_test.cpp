@@ -18,19 +18,38 @@ CheckReport ReportOf(std::vector<Severity> severities) {
     return report;
 }
 
+using Writer = int (*)(const ReportParts&, const CheckOptions&, const ReportOutput&);
+
+// The parts of a report held whole.
+ReportParts PartsOf(const CheckReport& report) {
+    ReportParts parts;
+    parts.findings = [&report](const std::function<void(const Finding&)>& take) {
+        for (const Finding& finding : report.findings) take(finding);
+    };
+    parts.plan = [&report](const std::function<void(const PlanEntry&)>& take) {
+        for (const PlanEntry& entry : report.plan) take(entry);
+    };
+    return parts;
+}
+
 // What a writer of the report gives, piece after piece.
-std::string Written(void (*write)(const CheckReport&, const CheckOptions&, const ReportOutput&),
-                    const CheckReport& report, const CheckOptions& options) {
+std::string Written(Writer write, const CheckReport& report, const CheckOptions& options) {
     std::string all;
-    write(report, options, [&all](const std::string& piece) { all += piece; });
+    write(PartsOf(report), options, [&all](const std::string& piece) { all += piece; });
     return all;
 }
 
+int ExitCode(Writer write, const CheckReport& report) {
+    return write(PartsOf(report), CheckOptions(), [](const std::string&) {});
+}
+
 TEST(CheckReport, ExitCodeCountsWarningsAndErrorsButNotNotes) {
-    EXPECT_EQ(CheckExitCode(ReportOf({})), 0);
-    EXPECT_EQ(CheckExitCode(ReportOf({Severity::Note, Severity::Note})), 0);
-    EXPECT_EQ(CheckExitCode(ReportOf({Severity::Note, Severity::Warning})), 1);
-    EXPECT_EQ(CheckExitCode(ReportOf({Severity::Warning, Severity::Error, Severity::Note})), 2);
+    for (const Writer write : {&WriteText, &WriteJson}) {
+        EXPECT_EQ(ExitCode(write, ReportOf({})), 0);
+        EXPECT_EQ(ExitCode(write, ReportOf({Severity::Note, Severity::Note})), 0);
+        EXPECT_EQ(ExitCode(write, ReportOf({Severity::Note, Severity::Warning})), 1);
+        EXPECT_EQ(ExitCode(write, ReportOf({Severity::Warning, Severity::Error, Severity::Note})), 2);
+    }
 }
 
 TEST(CheckReport, JsonStringEscapesEveryByteThatIsNotPrintableAscii) {
