@@ -265,11 +265,12 @@ TEST_F(RunJob, ArgumentFileHeldByAnotherWriterIsRefused) {
 // appends its block with the open error to the log the first run holds, and
 // the first run's lines before and after it stay whole.
 TEST_F(RunJob, SecondRunOnAHeldJobLeavesItsBlockInTheLog) {
-    WriteJob(CrLfLines(
-        {"[Commands]", "0 000 " + ProgramPath() + " {dir} {dir}/gf.arg", "0 000 {probe} exit 4", "[Manager]"}));
+    const std::string argumentFile = (JobDir() / "gf.arg").string();
+    WriteJob(CrLfLines({"[Commands]", "0 000 " + ProgramPath() + " " + JobDir().string() + " " + argumentFile,
+                        "0 000 {probe} exit 4", "[Manager]"}));
     ExpectExit(RunPlain(), 0);
     const std::string log = LogText();
-    const std::string open = "Open argument file " + (JobDir() / "gf.arg").string() + "\n";
+    const std::string open = "Open argument file " + argumentFile + "\n";
     const std::size_t firstOpen = log.find(open);
     const std::size_t firstCommand = log.find("exec command <" + ProgramPath());
     const std::size_t secondHeader = log.find("Ostmerrow Log", firstCommand);
