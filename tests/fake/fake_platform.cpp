@@ -63,7 +63,7 @@ int MapArgumentFileView(ArgumentFile* file) {
 }
 int FlushArgumentFileView(ArgumentFile* file) {
     const int result = Fails("flush") ? EIO : 0;
-    return Record("flush " + std::string(file->view != nullptr ? file->view : "", file->size), result);
+    return Record("flush " + (file->view != nullptr ? std::string(file->view, file->size) : std::string()), result);
 }
 int ArgumentFileSizeNow(const ArgumentFile* file, std::uint64_t* size) {
     if (Fails("size now")) return EIO;
