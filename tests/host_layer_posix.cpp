@@ -122,9 +122,9 @@ TEST_F(HostLayer, CopyAgentRefusesDevicesAndFifos) {
     EXPECT_EQ(ReadFile("agent/Tessavane.exe"), "old agent\n");
 }
 
-// A run log held by another program is not written: the run goes on without
-// a log, as a Windows run does when the log cannot be opened.
-TEST_F(HostLayer, RunLogHeldByEitherKindOfLockIsLeftAlone) {
+// A run log held by another program (or run): the run appends its block
+// without the lock, and goes on.
+TEST_F(HostLayer, RunLogHeldByEitherKindOfLockGetsTheRunsBlock) {
     for (const LockHolder::Kind& kind : LockHolder::Kinds()) {
         SCOPED_TRACE(kind.name);
         fs::remove(JobDir() / "ran.txt");
@@ -136,8 +136,35 @@ TEST_F(HostLayer, RunLogHeldByEitherKindOfLockIsLeftAlone) {
         }
         EXPECT_EQ(run.exitCode, 0u) << run.errors;
         EXPECT_TRUE(Exists("ran.txt"));
-        EXPECT_EQ(ReadFile("Ostmerrow.log"), "earlier\n");
+        const std::string log = ReadFile("Ostmerrow.log");
+        EXPECT_EQ(log.rfind("earlier\n", 0), 0u) << log;
+        EXPECT_NE(log.find("Ostmerrow returns error 0x0\n"), std::string::npos) << log;
     }
+}
+
+// A log opened without the lock, once its holder has let go: while the run
+// has it open, copies over it, its truncation and its deletion are refused
+// with 32 by its identity alone; after it is closed, they reach it again.
+TEST_F(HostLayer, RunLogHeldWithoutTheLockIsRefusedByItsIdentity) {
+    WriteFile("new.exe", "new agent\n");
+    const std::string log = InJob("Ostmerrow.log");
+    WriteFile("Ostmerrow.log", "earlier\n");
+    std::FILE* stream = nullptr;
+    {
+        LockHolder holder(log, LockHolder::Kinds().front());
+        stream = platform::OpenLogFile(log.c_str());
+    }
+    ASSERT_NE(stream, nullptr);
+    std::fputs("this run\n", stream);
+    std::fflush(stream);
+    std::uint64_t size = 0;
+    EXPECT_EQ(platform::ProbeFileSize(log.c_str(), true, &size), 32);
+    EXPECT_EQ(platform::CopyFileReplacing(InJob("new.exe").c_str(), log.c_str()), 32);
+    EXPECT_EQ(platform::OpenCopyDestination(log.c_str()), nullptr);
+    EXPECT_EQ(platform::RemoveFile(log.c_str()), 32);
+    EXPECT_EQ(ReadFile("Ostmerrow.log"), "earlier\nthis run\n");
+    platform::CloseLogFile(stream);
+    EXPECT_EQ(platform::RemoveFile(log.c_str()), 0);
 }
 
 // An update directory holding entries that are neither files nor

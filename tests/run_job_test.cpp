@@ -267,6 +267,33 @@ TEST_F(RunJob, ArgumentFileHeldByAnotherWriterIsRefused) {
     EXPECT_FALSE(Exists("ran.txt"));
 }
 
+// A second run on a job that a run holds cannot open the argument file: it
+// appends its block with the open error to the log the first run holds, and
+// the first run's lines before and after it stay whole.
+TEST_F(RunJob, SecondRunOnAHeldJobLeavesItsBlockInTheLog) {
+    const std::string argumentFile = (JobDir() / "gf.arg").string();
+    WriteJob(CrLfLines({"[Commands]", "0 000 " + ProgramPath() + " " + JobDir().string() + " " + argumentFile,
+                        "0 000 {probe} exit 4", "[Manager]"}));
+    ExpectExit(RunPlain(), 0);
+    const std::string log = LogText();
+    const std::string open = "Open argument file " + argumentFile + "\n";
+    const std::size_t firstOpen = log.find(open);
+    const std::size_t firstCommand = log.find("exec command <" + ProgramPath());
+    const std::size_t secondHeader = log.find("Ostmerrow Log", firstCommand);
+    const std::size_t secondOpen = log.find(open, firstCommand);
+    const std::size_t refused = log.find("open returned error ", secondOpen);
+    const std::size_t firstResult = log.find(" . . . returned ", refused);
+    const std::size_t laterCommand = log.find("exec command <" + Expand("{probe} exit 4>"), firstResult);
+    EXPECT_LT(firstOpen, firstCommand) << log;
+    EXPECT_LT(firstCommand, secondHeader) << log;
+    EXPECT_LT(secondHeader, secondOpen) << log;
+    EXPECT_NE(refused, std::string::npos) << log;
+    EXPECT_NE(firstResult, std::string::npos) << log;
+    EXPECT_NE(laterCommand, std::string::npos) << log;
+    EXPECT_NE(log.find(" . . . returned 4\nCurrent directory ", laterCommand), std::string::npos) << log;
+    EXPECT_EQ(log.find("Ostmerrow returns error 0x22030003\n"), std::string::npos) << "the refused run wrote an end";
+}
+
 // A command may leave a program running that inherited every handle it
 // could: the run log is not among them, so once the run has ended nobody holds
 // the log, and it can be taken alone and renamed.

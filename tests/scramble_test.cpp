@@ -66,12 +66,15 @@ TEST_F(Scrambler, RefusalsExitWithTheirCodeAndLeaveNoOutput) {
         {"--unscramble plain.txt out.bin", 1, "is not marked"},
         {"--type 2 plain.txt missing/out.bin", 1, "cannot create a file beside"},
         {"--info missing.txt", 1, "cannot read"},
+        {"--info .", 1, "cannot read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         const Run run = Scramble(c.args);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
+        // A system error is named in words, never as a bare number.
+        EXPECT_EQ(run.errors.find("(error "), std::string::npos) << run.errors;
         EXPECT_EQ(run.output, "");
         EXPECT_FALSE(Exists("out.bin"));
         EXPECT_EQ(ReadFile("plain.txt"), "plain");

@@ -18,7 +18,10 @@ struct Finding {
     std::string message;
 };
 
-/// Line and column of byte positions in the file.
+/// Line and column of byte positions in the file, counted when asked: from
+/// the position asked last when the new one lies behind it (as the findings
+/// of the records come), otherwise from the nearest of a few checkpoints. So
+/// it holds next to nothing of a large file. `bytes` must outlive it.
 class LineIndex {
 public:
     explicit LineIndex(const std::string& bytes);
@@ -28,5 +31,11 @@ public:
     std::size_t ColumnOf(std::size_t position) const;
 
 private:
-    std::vector<std::size_t> lineStarts_;
+    void Seek(std::size_t position) const;
+
+    const std::string& bytes_;
+    std::vector<std::size_t> checkpointLines_;  ///< the line at each multiple of the checkpoint span
+    mutable std::size_t cursor_ = 0;            ///< every line feed before it is counted
+    mutable std::size_t cursorLine_ = 1;        ///< the line that holds the cursor
+    mutable std::size_t cursorLineStart_ = 0;   ///< where that line begins
 };

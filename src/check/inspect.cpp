@@ -63,12 +63,13 @@ RunState CheckedRunState(const CheckOptions& options) {
 
 class Inspector {
 public:
-    Inspector(const std::string& bytes, const CheckOptions& options)
-        : bytes_(bytes), lines_(bytes_), run_(CheckedRunState(options)) {
-        text_ = TextOfBytes(&bytes_[0], bytes_.size());
+    // The bytes are only read, never written through the text view.
+    Inspector(const std::string& bytes, const CheckOptions& options, const InspectionSink& sink)
+        : bytes_(bytes), lines_(bytes_), run_(CheckedRunState(options)), sink_(sink) {
+        text_ = TextOfBytes(const_cast<char*>(bytes_.data()), bytes_.size());
     }
 
-    CheckReport Inspect() {
+    void Inspect() {
         if (LooksLikeUtf16()) {
             // The runner's text ends at the first zero byte, within the first
             // characters: every other finding would only restate that.
@@ -76,7 +77,8 @@ public:
                 "the file is UTF-16 text (Notepad: 'Unicode'): the runner reads 8-bit text, which ends at the first "
                 "zero byte, and finds no header; the run ends with " +
                     ErrArgFileText() + ". Save it as ANSI");
-            return Reported();
+            ReleaseFindings(kNotFound);
+            return;
         }
         if (HasUtf8ByteOrderMark()) {
             Add("byte-order-mark", Severity::Warning, 0,
@@ -92,17 +94,10 @@ public:
         const CommandSection section = FindCommandSection(text_, run_.updateMode);
         CheckHeaders(section);
         if (section.start != kNotFound && section.end != kNotFound) CheckSection(section);
-        return Reported();
+        ReleaseFindings(kNotFound);
     }
 
 private:
-    CheckReport Reported() {
-        std::stable_sort(findings_.begin(), findings_.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (auto& finding : findings_) report_.findings.push_back(std::move(finding.second));
-        return std::move(report_);
-    }
-
     bool HasUtf8ByteOrderMark() const { return bytes_.compare(0, kUtf8ByteOrderMark.size(), kUtf8ByteOrderMark) == 0; }
 
     // A UTF-16 byte-order mark, or two characters of ASCII each with its zero byte.
@@ -122,6 +117,22 @@ private:
         finding.column = lines_.ColumnOf(position);
         finding.message = message;
         findings_.emplace_back(position, std::move(finding));
+    }
+
+    // Hands over, in the order of their position, the findings that stand
+    // before `position`: the records behind it add none there. Only the few
+    // findings of the file as a whole and those of one record wait here.
+    // An omit item not yet settled holds back what stands behind it, so that
+    // its finding still goes out in order once a later line settles it.
+    void ReleaseFindings(std::size_t position) {
+        std::stable_sort(findings_.begin(), findings_.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        const std::size_t until = outOfRangeItems_.empty() ? position : std::min(position, outOfRangeItems_.front().at);
+        auto released = findings_.begin();
+        for (; released != findings_.end() && released->first < until; ++released) {
+            if (sink_.finding) sink_.finding(released->second);
+        }
+        findings_.erase(findings_.begin(), released);
     }
 
     // Only blanks before it on its line; what follows a header on its line is
@@ -227,6 +238,7 @@ private:
     void CheckSection(const CommandSection& section) {
         const SectionReading reading =
             ReadSectionLines(text_, section.start, section.end, [&](const SectionLine& line) {
+                ReleaseFindings(line.start);
                 if (line.pending) {
                     CheckRecord(line);
                 } else if (text_.data[line.start] == kStatusStarted) {
@@ -263,12 +275,13 @@ private:
 
     void AddPlan(std::size_t position, PlanAction action, const std::string& command, bool evaluated) {
         if (evaluated) SettleOutOfRangeItems(position, "");
+        if (!sink_.plan) return;
         PlanEntry entry;
         entry.line = lines_.LineOf(position);
         entry.action = action;
         entry.command = command;
         if (evaluated) entry.rules = DescribeRules(rules_, omitCodesText_);
-        report_.plan.push_back(std::move(entry));
+        sink_.plan(entry);
     }
 
     // Where the character at `offset` of the flag text stands in the file.
@@ -504,7 +517,7 @@ private:
         ApplyKeywords(rules_, omitCodesText_, found);
     }
 
-    std::string bytes_;
+    const std::string& bytes_;
     TextView text_;
     LineIndex lines_;
     RunState run_;
@@ -517,8 +530,8 @@ private:
         std::string shown;
     };
     std::vector<OutOfRangeItem> outOfRangeItems_;
-    std::vector<std::pair<std::size_t, Finding>> findings_;
-    CheckReport report_;
+    std::vector<std::pair<std::size_t, Finding>> findings_;  ///< not handed over yet
+    const InspectionSink& sink_;
 };
 
 }  // namespace
@@ -534,8 +547,16 @@ const char* PlanActionWord(PlanAction action) {
     return "run";
 }
 
+void InspectArgumentFile(const std::string& bytes, const CheckOptions& options, const InspectionSink& sink) {
+    Inspector(bytes, options, sink).Inspect();
+}
+
 CheckReport InspectArgumentFile(const std::string& bytes, const CheckOptions& options) {
-    return Inspector(bytes, options).Inspect();
+    CheckReport report;
+    const InspectionSink sink{[&report](const Finding& finding) { report.findings.push_back(finding); },
+                              [&report](const PlanEntry& entry) { report.plan.push_back(entry); }};
+    InspectArgumentFile(bytes, options, sink);
+    return report;
 }
 
 std::string CheckedFor(const CheckOptions& options) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,19 @@ struct CheckReport {
     std::vector<PlanEntry> plan;
 };
 
+/// Takes the findings (in the order of their position) and the plan entries
+/// (in file order) one at a time as the inspection makes them; either may be
+/// left empty to pass them over. Nothing of a large file's report is held.
+struct InspectionSink {
+    std::function<void(const Finding&)> finding;
+    std::function<void(const PlanEntry&)> plan;
+};
+
 /// Checks the bytes of an argument file for the style, mode and environment
-/// of `options`. The FWPATH directory is listed only when it exists here.
+/// of `options`, handing what it finds to `sink`. The FWPATH directory is
+/// listed only when it exists here.
+void InspectArgumentFile(const std::string& bytes, const CheckOptions& options, const InspectionSink& sink);
+/// The same, with the whole report gathered.
 CheckReport InspectArgumentFile(const std::string& bytes, const CheckOptions& options);
 
 /// "plain style, force mode, normal environment" and the like.

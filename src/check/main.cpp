@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "check/check_options.h"
@@ -14,16 +15,28 @@
 namespace {
 
 // The whole file, opened for reading only and shared fully; nothing is held
-// on it afterwards. A directory, or any read error, counts as unreadable.
-bool ReadWholeFile(const std::string& path, std::string* bytes) {
-    std::FILE* file = platform::OpenFileStream(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->append(buffer, got);
-    const bool failed = std::ferror(file) != 0;
+// on it afterwards. Only a regular file is read, and only as many bytes as it
+// had when it was opened, as the runner maps it: a FIFO, a device or a file
+// that grows would never end. The message says why it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* why) {
+    std::uint64_t size = 0;
+    bool notRegular = false;
+    errno = 0;
+    std::FILE* file = platform::OpenRegularFile(path.c_str(), &size, &notRegular);
+    if (file == nullptr) {
+        *why = notRegular ? "not a regular file" : errno != 0 ? std::strerror(errno) : "it cannot be opened";
+        return false;
+    }
+    bool read = false;
+    try {
+        bytes->resize(static_cast<std::size_t>(size));
+        read = size == 0 || platform::ReadStream(file, &(*bytes)[0], bytes->size()) == bytes->size();
+        if (!read) *why = std::ferror(file) != 0 && errno != 0 ? std::strerror(errno) : "it ended early";
+    } catch (const std::bad_alloc&) {
+        *why = "too large to be held in memory";
+    }
     std::fclose(file);
-    return !failed;
+    return read;
 }
 
 }  // namespace
@@ -44,15 +57,13 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     std::string bytes;
-    errno = 0;
-    if (!ReadWholeFile(options.file, &bytes)) {
-        const int error = errno;
-        std::fprintf(stderr, "%s: error: cannot be read: %s\n", options.file.c_str(),
-                     error != 0 ? std::strerror(error) : "read failed");
+    std::string why;
+    if (!ReadWholeFile(options.file, &bytes, &why)) {
+        std::fprintf(stderr, "%s: error: cannot be read: %s\n", options.file.c_str(), why.c_str());
         return kExitUnreadable;
     }
-    const CheckReport report = InspectArgumentFile(bytes, options);
-    const std::string out = options.json ? FormatJson(report, options) : FormatText(report, options);
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return CheckExitCode(report);
+    // Written piece by piece: the report of a large job is never held whole.
+    const ReportOutput out = [](const std::string& piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); };
+    const ReportParts parts = PartsOfFile(bytes, options);
+    return options.json ? WriteJson(parts, options, out) : WriteText(parts, options, out);
 }

@@ -10,16 +10,17 @@ struct Counts {
     std::size_t notes = 0;
 };
 
-Counts CountFindings(const CheckReport& report) {
-    Counts counts;
-    for (const Finding& finding : report.findings) {
-        switch (finding.severity) {
-        case Severity::Error: ++counts.errors; break;
-        case Severity::Warning: ++counts.warnings; break;
-        case Severity::Note: ++counts.notes; break;
-        }
+void Count(Counts& counts, Severity severity) {
+    switch (severity) {
+    case Severity::Error: ++counts.errors; break;
+    case Severity::Warning: ++counts.warnings; break;
+    case Severity::Note: ++counts.notes; break;
     }
-    return counts;
+}
+
+int ExitCodeOf(const Counts& counts) {
+    if (counts.errors > 0) return kExitErrors;
+    return counts.warnings > 0 ? kExitWarningsOnly : kExitNothingFound;
 }
 
 std::string Counted(std::size_t count, const char* word) {
@@ -45,32 +46,37 @@ std::string OneLine(const std::string& text) {
 
 }  // namespace
 
-int CheckExitCode(const CheckReport& report) {
-    const Counts counts = CountFindings(report);
-    if (counts.errors > 0) return kExitErrors;
-    return counts.warnings > 0 ? kExitWarningsOnly : kExitNothingFound;
+ReportParts PartsOfFile(const std::string& bytes, const CheckOptions& options) {
+    ReportParts parts;
+    parts.findings = [&bytes, &options](const std::function<void(const Finding&)>& take) {
+        InspectArgumentFile(bytes, options, InspectionSink{take, nullptr});
+    };
+    parts.plan = [&bytes, &options](const std::function<void(const PlanEntry&)>& take) {
+        InspectArgumentFile(bytes, options, InspectionSink{nullptr, take});
+    };
+    return parts;
 }
 
-std::string FormatText(const CheckReport& report, const CheckOptions& options) {
-    std::string out;
+int WriteText(const ReportParts& parts, const CheckOptions& options, const ReportOutput& out) {
     if (options.plan) {
-        for (const PlanEntry& entry : report.plan) {
+        parts.plan([&](const PlanEntry& entry) {
             const std::string where = options.file + ":" + std::to_string(entry.line) + ": ";
-            if (!entry.rules.empty()) out += where + "rules: " + entry.rules + "\n";
-            out += where + PlanActionWord(entry.action) + ": " + OneLine(entry.command) + "\n";
-        }
-        out += options.file +
-               ": plan: a rule's verdict other than 0 ends the walk at run time; the records behind it then stay "
-               "pending\n";
+            if (!entry.rules.empty()) out(where + "rules: " + entry.rules + "\n");
+            out(where + PlanActionWord(entry.action) + ": " + OneLine(entry.command) + "\n");
+        });
+        out(options.file +
+            ": plan: a rule's verdict other than 0 ends the walk at run time; the records behind it then stay "
+            "pending\n");
     }
-    for (const Finding& finding : report.findings) {
-        out += options.file + ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column) + ": " +
-               SeverityWord(finding.severity) + ": " + OneLine(finding.message) + " [" + finding.name + "]\n";
-    }
-    const Counts counts = CountFindings(report);
-    out += options.file + ": " + Counted(counts.errors, "error") + ", " + Counted(counts.warnings, "warning") + ", " +
-           Counted(counts.notes, "note") + " (" + CheckedFor(options) + ")\n";
-    return out;
+    Counts counts;
+    parts.findings([&](const Finding& finding) {
+        Count(counts, finding.severity);
+        out(options.file + ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column) + ": " +
+            SeverityWord(finding.severity) + ": " + OneLine(finding.message) + " [" + finding.name + "]\n");
+    });
+    out(options.file + ": " + Counted(counts.errors, "error") + ", " + Counted(counts.warnings, "warning") + ", " +
+        Counted(counts.notes, "note") + " (" + CheckedFor(options) + ")\n");
+    return ExitCodeOf(counts);
 }
 
 std::string JsonString(const std::string& text) {
@@ -92,36 +98,36 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
-std::string FormatJson(const CheckReport& report, const CheckOptions& options) {
-    std::string out = "{\"file\":" + JsonString(options.file) +
-                      ",\"checked\":{\"style\":" + JsonString(options.autonomic ? "autonomic" : "plain") +
-                      ",\"mode\":" + JsonString(options.update ? "update" : "force") +
-                      ",\"preinstall\":" + (options.preinstall ? "true" : "false") + "},\"findings\":[";
+int WriteJson(const ReportParts& parts, const CheckOptions& options, const ReportOutput& out) {
+    out("{\"file\":" + JsonString(options.file) +
+        ",\"checked\":{\"style\":" + JsonString(options.autonomic ? "autonomic" : "plain") +
+        ",\"mode\":" + JsonString(options.update ? "update" : "force") +
+        ",\"preinstall\":" + (options.preinstall ? "true" : "false") + "},\"findings\":[");
+    Counts counts;
     const char* separator = "";
-    for (const Finding& finding : report.findings) {
-        out += separator;
-        out += "{\"name\":" + JsonString(finding.name) + ",\"severity\":" + JsonString(SeverityWord(finding.severity)) +
-               ",\"line\":" + std::to_string(finding.line) + ",\"column\":" + std::to_string(finding.column) +
-               ",\"message\":" + JsonString(finding.message) + "}";
+    parts.findings([&](const Finding& finding) {
+        Count(counts, finding.severity);
+        out(separator);
+        out("{\"name\":" + JsonString(finding.name) + ",\"severity\":" + JsonString(SeverityWord(finding.severity)) +
+            ",\"line\":" + std::to_string(finding.line) + ",\"column\":" + std::to_string(finding.column) +
+            ",\"message\":" + JsonString(finding.message) + "}");
         separator = ",";
-    }
-    out += "]";
+    });
+    out("]");
     if (options.plan) {
-        out += ",\"plan\":[";
+        out(",\"plan\":[");
         separator = "";
-        for (const PlanEntry& entry : report.plan) {
-            out += separator;
-            out += "{\"line\":" + std::to_string(entry.line) +
-                   ",\"action\":" + JsonString(PlanActionWord(entry.action)) +
-                   ",\"command\":" + JsonString(entry.command);
-            if (!entry.rules.empty()) out += ",\"rules\":" + JsonString(entry.rules);
-            out += "}";
+        parts.plan([&](const PlanEntry& entry) {
+            out(separator);
+            out("{\"line\":" + std::to_string(entry.line) + ",\"action\":" + JsonString(PlanActionWord(entry.action)) +
+                ",\"command\":" + JsonString(entry.command));
+            if (!entry.rules.empty()) out(",\"rules\":" + JsonString(entry.rules));
+            out("}");
             separator = ",";
-        }
-        out += "]";
+        });
+        out("]");
     }
-    const Counts counts = CountFindings(report);
-    out += ",\"summary\":{\"errors\":" + std::to_string(counts.errors) +
-           ",\"warnings\":" + std::to_string(counts.warnings) + ",\"notes\":" + std::to_string(counts.notes) + "}}\n";
-    return out;
+    out(",\"summary\":{\"errors\":" + std::to_string(counts.errors) +
+        ",\"warnings\":" + std::to_string(counts.warnings) + ",\"notes\":" + std::to_string(counts.notes) + "}}\n");
+    return ExitCodeOf(counts);
 }

@@ -2,6 +2,7 @@
 // exit code of a report.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "check/check_options.h"
@@ -14,15 +15,28 @@ constexpr int kExitErrors = 2;
 constexpr int kExitUnreadable = 3;  ///< the file cannot be read
 constexpr int kExitUsage = 4;       ///< a wrong command line
 
-/// kExitNothingFound with no warning and no error, kExitWarningsOnly with
-/// warnings only, kExitErrors with any error; notes do not count.
-int CheckExitCode(const CheckReport& report);
+/// Takes the output piece by piece, so that it is never held whole.
+using ReportOutput = std::function<void(const std::string& piece)>;
+
+/// Where a report's two parts come from: each call hands over all findings
+/// (in the order of their position) or all plan entries, one at a time.
+struct ReportParts {
+    std::function<void(const std::function<void(const Finding&)>&)> findings;
+    std::function<void(const std::function<void(const PlanEntry&)>&)> plan;
+};
+/// The parts of an argument file's report: the file is inspected anew for
+/// each part asked for, so that neither part is ever held whole.
+ReportParts PartsOfFile(const std::string& bytes, const CheckOptions& options);
 
 /// The findings as "FILE:LINE:COLUMN: SEVERITY: MESSAGE [NAME]" lines and a
-/// summary line; with --plan, the plan's "FILE:LINE: ACTION: TEXT" lines first.
-std::string FormatText(const CheckReport& report, const CheckOptions& options);
-/// The report as one JSON document (with the plan under --plan).
-std::string FormatJson(const CheckReport& report, const CheckOptions& options);
+/// summary line; with --plan, the plan's "FILE:LINE: ACTION: TEXT" lines
+/// first. Gives the exit code: kExitNothingFound with no warning and no error,
+/// kExitWarningsOnly with warnings only, kExitErrors with any error; notes do
+/// not count.
+int WriteText(const ReportParts& parts, const CheckOptions& options, const ReportOutput& out);
+/// The report as one JSON document (with the plan under --plan). Gives the
+/// exit code as WriteText does.
+int WriteJson(const ReportParts& parts, const CheckOptions& options, const ReportOutput& out);
 /// `text` as a JSON string, quotes included: control bytes and bytes above
 /// 0x7E as \u00XX, so that any bytes give valid JSON.
 std::string JsonString(const std::string& text);

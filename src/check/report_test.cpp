@@ -18,11 +18,38 @@ CheckReport ReportOf(std::vector<Severity> severities) {
     return report;
 }
 
+using Writer = int (*)(const ReportParts&, const CheckOptions&, const ReportOutput&);
+
+// The parts of a report held whole.
+ReportParts PartsOf(const CheckReport& report) {
+    ReportParts parts;
+    parts.findings = [&report](const std::function<void(const Finding&)>& take) {
+        for (const Finding& finding : report.findings) take(finding);
+    };
+    parts.plan = [&report](const std::function<void(const PlanEntry&)>& take) {
+        for (const PlanEntry& entry : report.plan) take(entry);
+    };
+    return parts;
+}
+
+// What a writer of the report gives, piece after piece.
+std::string Written(Writer write, const CheckReport& report, const CheckOptions& options) {
+    std::string all;
+    write(PartsOf(report), options, [&all](const std::string& piece) { all += piece; });
+    return all;
+}
+
+int ExitCode(Writer write, const CheckReport& report) {
+    return write(PartsOf(report), CheckOptions(), [](const std::string&) {});
+}
+
 TEST(CheckReport, ExitCodeCountsWarningsAndErrorsButNotNotes) {
-    EXPECT_EQ(CheckExitCode(ReportOf({})), kExitNothingFound);
-    EXPECT_EQ(CheckExitCode(ReportOf({Severity::Note, Severity::Note})), kExitNothingFound);
-    EXPECT_EQ(CheckExitCode(ReportOf({Severity::Note, Severity::Warning})), kExitWarningsOnly);
-    EXPECT_EQ(CheckExitCode(ReportOf({Severity::Warning, Severity::Error, Severity::Note})), kExitErrors);
+    for (const Writer write : {&WriteText, &WriteJson}) {
+        EXPECT_EQ(ExitCode(write, ReportOf({})), kExitNothingFound);
+        EXPECT_EQ(ExitCode(write, ReportOf({Severity::Note, Severity::Note})), kExitNothingFound);
+        EXPECT_EQ(ExitCode(write, ReportOf({Severity::Note, Severity::Warning})), kExitWarningsOnly);
+        EXPECT_EQ(ExitCode(write, ReportOf({Severity::Warning, Severity::Error, Severity::Note})), kExitErrors);
+    }
 }
 
 TEST(CheckReport, JsonStringEscapesEveryByteThatIsNotPrintableAscii) {
@@ -44,7 +71,7 @@ TEST(CheckReport, TextAndJsonCarryTheSameFindings) {
     entry.rules = "no rules: every code goes on";
     report.plan.push_back(entry);
 
-    EXPECT_EQ(FormatText(report, options),
+    EXPECT_EQ(Written(WriteText, report, options),
               "gf.arg:5: rules: no rules: every code goes on\n"
               "gf.arg:5: run: setup.exe\\x0D\\x0A/s\n"
               "gf.arg: plan: a rule's verdict other than 0 ends the walk at run time; the records behind it then "
@@ -52,7 +79,7 @@ TEST(CheckReport, TextAndJsonCarryTheSameFindings) {
               "gf.arg:3:7: warning: a \"quoted\" word [some-name]\n"
               "gf.arg:3:7: note: a \"quoted\" word [some-name]\n"
               "gf.arg: 0 errors, 1 warning, 1 note (plain style, force mode, normal environment)\n");
-    EXPECT_EQ(FormatJson(report, options),
+    EXPECT_EQ(Written(WriteJson, report, options),
               "{\"file\":\"gf.arg\",\"checked\":{\"style\":\"plain\",\"mode\":\"force\",\"preinstall\":false},"
               "\"findings\":[{\"name\":\"some-name\",\"severity\":\"warning\",\"line\":3,\"column\":7,"
               "\"message\":\"a \\\"quoted\\\" word\"},{\"name\":\"some-name\",\"severity\":\"note\",\"line\":3,"

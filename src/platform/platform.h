@@ -25,6 +25,8 @@ extern const char kPathListSeparator;
 
 /// The calling thread's last error code (GetLastError, or errno).
 int LastErrorCode();
+/// An error code of this layer in words ("Is a directory"), without a line end.
+std::string ErrorText(int code);
 
 /// What the command interpreter answers for a command it cannot find (the host
 /// layer turns the shell's 127 into it). A command may also end with it itself.
@@ -100,18 +102,32 @@ std::FILE* OpenFileStream(const char* path, const char* mode);
 int SeekStream(std::FILE* stream, std::int64_t offset, int origin);
 /// The position of `stream` as a 64-bit offset; -1 when it cannot be told.
 std::int64_t TellStream(std::FILE* stream);
+/// Opens a file for reading only, as OpenFileStream does with "rb", when it is
+/// a regular file, and gives its size. Null with `*notRegular` set for
+/// anything else (a directory, FIFO, device or socket), which is not waited
+/// on; null with it clear when the file cannot be opened (errno, or the last
+/// error, tells why).
+std::FILE* OpenRegularFile(const char* path, std::uint64_t* size, bool* notRegular);
+/// Reads up to `size` bytes of a stream into `data` (fread). The count read:
+/// fewer than `size` at the end of the file or on a read error.
+std::size_t ReadStream(std::FILE* stream, void* data, std::size_t size);
+/// Writes `size` bytes of `data` to a stream (fwrite). The count written:
+/// fewer than `size` on a write error (a full disk, a file-size limit).
+std::size_t WriteStream(std::FILE* stream, const void* data, std::size_t size);
 /// Opens a copy's destination for writing from its start: created when
 /// missing, emptied when it holds bytes. On POSIX a symbolic link there is
 /// replaced by a new file, so nothing is written where it pointed. Null when
 /// it cannot be opened (also for a file the run holds open).
 std::FILE* OpenCopyDestination(const char* path);
 /// Opens the run log `name` for appending in text mode (as "a+"), creating it
-/// when missing, and holds it as the run holds the argument file: others may
-/// read it, but no copy, truncation or delete reaches it while it is open. No
-/// command the program starts inherits it, so a program a command leaves
-/// running does not keep it open. Null when it cannot be opened or is held so
-/// by another run.
+/// when missing. Others may read it, and another run may append its own block
+/// to it meanwhile, but no copy, truncation or delete of this program reaches
+/// it while it is open (32), nor of a run that holds it. No command the
+/// program starts inherits it, so a program a command leaves running does not
+/// keep it open. Null when it cannot be opened.
 std::FILE* OpenLogFile(const char* name);
+/// Closes the run log that OpenLogFile gave.
+void CloseLogFile(std::FILE* log);
 
 // ---------------------------------------------------------------------------
 // Registry (HKEY_LOCAL_MACHINE only). Key paths use backslashes in every case.
@@ -184,6 +200,10 @@ void CloseToken(TokenHandle token);
 // ---------------------------------------------------------------------------
 // Processes and environment.
 
+/// Makes a write past the process's file-size limit fail as a write (EFBIG)
+/// instead of ending the process, so that the writer can clean up after it.
+/// The commands the program starts still get the system's default.
+void LetWritesFailAtFileSizeLimit();
 /// Runs a command line through the command interpreter and waits for it.
 /// Gives its exit code, or -1 when the interpreter cannot be started (then
 /// `*startError` holds the errno value). The host layer reports the shell's

@@ -92,6 +92,6 @@ void ConsoleLine(const RunState& run, const char* format, ...) {
 void CloseRunLog(RunState& run) {
     if (run.logFile == nullptr) return;
     std::fflush(run.logFile);
-    std::fclose(run.logFile);
+    platform::CloseLogFile(run.logFile);
     run.logFile = nullptr;
 }

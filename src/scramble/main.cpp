@@ -1,6 +1,12 @@
 // ostmerrow-scramble: scrambles, unscrambles and inspects the marked files of an update.
 #include <cstdio>
 
+#include "platform/platform.h"
 #include "scramble/scramble_tool.h"
 
-int main(int argc, char** argv) { return RunScrambleTool(argc, argv, stdout, stderr); }
+int main(int argc, char** argv) {
+    // A write past the file-size limit must fail as a write, so that the
+    // temporary is removed and OUT stays as it was.
+    platform::LetWritesFailAtFileSizeLimit();
+    return RunScrambleTool(argc, argv, stdout, stderr);
+}

@@ -24,7 +24,7 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 std::string Line(const std::string& text) { return std::string(kProgram) + ": " + text + "\n"; }
 
-std::string WithError(const std::string& text, int error) { return text + " (error " + std::to_string(error) + ")"; }
+std::string WithError(const std::string& text, int error) { return text + " (" + platform::ErrorText(error) + ")"; }
 
 std::string CannotRead(const std::string& path, int error) {
     return Line(WithError("cannot read " + Quoted(path), error));
@@ -66,21 +66,26 @@ int WriteTransformed(const ScrambleRequest& request, std::uint64_t count, std::u
         return kScrambleExitFailure;
     }
 
-    // An empty body gives 6 and writes nothing, which is right for a marker alone.
-    MarkedFileCopier::TransformBody(input, output, count, type, scramble ? 1 : 0);
-    if (scramble) MarkedFileCopier::WriteMarker(output, type);
-    // The copier pads a body whose input ends early; here that would be a
-    // file that shrank or could not be read, so every byte must have come in.
-    const bool readWhole = std::ferror(input) == 0 && platform::TellStream(input) == static_cast<std::int64_t>(count);
+    // An empty body gives 6 and writes nothing, which is right for a marker
+    // alone. A body whose input ends early (a file that shrank or could not be
+    // read) gives 5 and a failed write 10.
+    const std::int32_t body = MarkedFileCopier::TransformBody(input, output, count, type, scramble ? 1 : 0);
+    const int readError = body == kCopyCannotOpen && std::ferror(input) != 0 ? StreamError() : 0;
+    int writeError = body == kCopyTransformFailed ? StreamError() : 0;
+    if (writeError == 0 && scramble && body == kCopyDone && !MarkedFileCopier::WriteMarker(output, type)) {
+        writeError = StreamError();
+    }
     std::fclose(input);
-    const bool written = std::fflush(output) == 0 && std::ferror(output) == 0;
-    const bool closed = std::fclose(output) == 0;
+    if ((std::fflush(output) != 0 || std::ferror(output) != 0) && writeError == 0) writeError = StreamError();
+    if (std::fclose(output) != 0 && writeError == 0) writeError = StreamError();
 
     int renameError = 0;
-    if (!written || !closed) {
-        *message += Line("cannot write " + Quoted(temporary) + " (is the disk full?)");
-    } else if (!readWhole) {
-        *message += Line("reading " + Quoted(request.input) + " failed, or it changed while it was read");
+    if (writeError != 0) {
+        *message += Line(WithError("cannot write " + Quoted(temporary), writeError));
+    } else if (readError != 0) {
+        *message += CannotRead(request.input, readError);
+    } else if (body == kCopyCannotOpen) {
+        *message += Line(Quoted(request.input) + " ended early: it changed while it was read");
     } else if ((renameError = platform::RenameFileReplacing(temporary.c_str(), request.output.c_str())) != 0) {
         *message += Line(WithError("cannot put " + Quoted(request.output) + " in place", renameError));
     } else {

@@ -10,8 +10,6 @@ namespace {
 // depend on the file size. The program runs on one thread and no copy nests in
 // another, so the block is shared.
 constexpr std::size_t kBlockSize = 1024 * 1024;
-// The byte that stands before the first byte of a transformed body.
-constexpr unsigned char kBlank = 32;
 
 unsigned char* StreamBlock() {
     static unsigned char block[kBlockSize];
@@ -39,29 +37,38 @@ bool SeekTo(std::FILE* stream, std::uint64_t offset) {
     return platform::SeekStream(stream, static_cast<std::int64_t>(offset), SEEK_SET) == 0;
 }
 
-std::uint64_t StreamSize(std::FILE* stream) {
-    if (platform::SeekStream(stream, 0, SEEK_END) != 0) return 0;
-    const std::int64_t size = platform::TellStream(stream);
-    return size > 0 ? static_cast<std::uint64_t>(size) : 0;
+// False when the stream cannot tell its size.
+bool StreamSize(std::FILE* stream, std::uint64_t* size) {
+    if (platform::SeekStream(stream, 0, SEEK_END) != 0) return false;
+    const std::int64_t position = platform::TellStream(stream);
+    if (position < 0) return false;
+    *size = static_cast<std::uint64_t>(position);
+    return true;
 }
 
-// The marker type of the file's last ten bytes, 0 for none, an unreadable
-// trailer or a file shorter than a marker; leaves the stream at offset 0 with
-// its error state cleared.
-std::uint32_t TrailerMarker(std::FILE* input, std::uint64_t fileSize) {
-    std::uint32_t type = 0;
-    MarkedFileCopier::ReadTrailerMarker(input, fileSize, &type);
+// The marker type of the file's last ten bytes, 0 for none or a file shorter
+// than a marker, and the stream back at offset 0 with its error state cleared.
+// False when the trailer cannot be read: whether the file is marked is then
+// unknown, and a copy by guess could stage it still scrambled.
+bool TrailerMarker(std::FILE* input, std::uint64_t fileSize, std::uint32_t* type) {
+    const bool read = MarkedFileCopier::ReadTrailerMarker(input, fileSize, type);
     std::clearerr(input);
-    SeekTo(input, 0);
-    return type;
+    return SeekTo(input, 0) && read;
 }
 
-void CopyBlocks(std::FILE* input, std::FILE* output) {
+// Copies the rest of `input` to `output`. The count of bytes written, which
+// falls short of the input on a read or write error.
+std::uint64_t CopyBlocks(std::FILE* input, std::FILE* output) {
     unsigned char* block = StreamBlock();
-    std::size_t got;
-    while ((got = std::fread(block, 1, kBlockSize, input)) > 0) {
-        if (std::fwrite(block, 1, got, output) != got) return;
+    std::uint64_t written = 0;
+    // A short read is the end of the input, or a read error.
+    for (std::size_t got = kBlockSize; got == kBlockSize;) {
+        got = platform::ReadStream(input, block, kBlockSize);
+        const std::size_t put = got > 0 ? platform::WriteStream(output, block, got) : 0;
+        written += put;
+        if (put != got) break;
     }
+    return std::ferror(input) != 0 ? 0 : written;
 }
 
 // Closes both streams. True when everything written to `output` reached it.
@@ -69,6 +76,12 @@ bool CloseStreams(std::FILE* input, std::FILE* output) {
     std::fclose(input);
     const bool written = std::fflush(output) == 0 && std::ferror(output) == 0;
     return std::fclose(output) == 0 && written;
+}
+
+// A copy that failed once it began writing leaves its destination empty, as
+// every other failed copy leaves it: commands must never find part of a file.
+void EmptyDestination(const char* destination) {
+    if (std::FILE* emptied = platform::OpenCopyDestination(destination)) std::fclose(emptied);
 }
 
 }  // namespace
@@ -87,8 +100,12 @@ std::int32_t MarkedFileCopier::CopyStreams(const char* source, const char* desti
     if (platform::ProbeFileSize(source, false, &lastSize) != 0) return kCopySourceGone;
     std::FILE* input = platform::OpenFileStream(source, "rb");
     if (input == nullptr) return kCopyCannotOpen;
-    const std::uint64_t streamSize = StreamSize(input);
-    const std::uint32_t markerType = TrailerMarker(input, lastSize);
+    std::uint64_t streamSize = 0;
+    std::uint32_t markerType = 0;
+    if (!StreamSize(input, &streamSize) || !TrailerMarker(input, lastSize, &markerType)) {
+        std::fclose(input);
+        return kCopyCannotOpen;
+    }
 
     const bool transform = markerType != 0 || mode != 0;
     // A plain copy that cannot write its destination fails as when the
@@ -99,18 +116,21 @@ std::int32_t MarkedFileCopier::CopyStreams(const char* source, const char* desti
         std::fclose(input);
         return failure;
     }
-    std::int32_t result = kCopyDone;
+    // The source's size as the system gave it: a copy that writes any other
+    // number of bytes (a read or write that failed, a source that changed
+    // while it was read) is no copy of it.
+    bool whole = streamSize == lastSize;
     if (markerType != 0) {
         const std::uint64_t count = streamSize > kMarkerLength ? streamSize - kMarkerLength : 0;
-        if (TransformBody(input, output, count, markerType, 0) != kCopyDone) result = failure;
+        whole = whole && TransformBody(input, output, count, markerType, 0) == kCopyDone;
     } else if (mode != 0) {
-        if (TransformBody(input, output, streamSize, mode, 1) != kCopyDone) result = failure;
-        else WriteMarker(output, mode);
+        whole = whole && TransformBody(input, output, streamSize, mode, 1) == kCopyDone && WriteMarker(output, mode);
     } else {
-        CopyBlocks(input, output);
+        whole = whole && CopyBlocks(input, output) == streamSize;
     }
-    if (!CloseStreams(input, output) && result == kCopyDone) result = failure;
-    return result;
+    if (CloseStreams(input, output) && whole) return kCopyDone;
+    EmptyDestination(destination);
+    return failure;
 }
 
 bool MarkedFileCopier::ReadTrailerMarker(std::FILE* input, std::uint64_t fileSize, std::uint32_t* type) {
@@ -137,31 +157,22 @@ std::int32_t MarkedFileCopier::TransformBody(std::FILE* input, std::FILE* output
     if ((type != 1 && type != 2) || append > 1) return kCopyTransformFailed;
     std::clearerr(input);
     std::clearerr(output);
-    SeekTo(input, 0);
-    SeekTo(output, 0);
+    if (!SeekTo(input, 0)) return kCopyCannotOpen;
+    if (!SeekTo(output, 0)) return kCopyTransformFailed;
 
     unsigned char* block = StreamBlock();
-    unsigned char current = kBlank;
-    bool inputEnded = false;
     for (std::uint64_t remaining = count; remaining > 0;) {
         const std::size_t wanted = remaining < kBlockSize ? static_cast<std::size_t>(remaining) : kBlockSize;
-        const std::size_t got = inputEnded ? 0 : std::fread(block, 1, wanted, input);
-        inputEnded = got < wanted;
-        TransformBytes(type, block, got);
-        if (got > 0) current = block[got - 1];
-        // The input ended inside the run: the byte written last is transformed
-        // again for each missing byte, so the output still has `count` bytes.
-        for (std::size_t i = got; i < wanted; ++i) {
-            current = TransformByte(type, current);
-            block[i] = current;
-        }
-        if (std::fwrite(block, 1, wanted, output) != wanted) break;
+        // An input that ends early, or a read that fails, leaves no whole body.
+        if (platform::ReadStream(input, block, wanted) != wanted) return kCopyCannotOpen;
+        TransformBytes(type, block, wanted);
+        if (platform::WriteStream(output, block, wanted) != wanted) return kCopyTransformFailed;
         remaining -= wanted;
     }
     return kCopyDone;
 }
 
-void MarkedFileCopier::WriteMarker(std::FILE* output, std::uint32_t type) {
-    if (type == 1) std::fwrite(kMarkerType1, 1, kMarkerLength, output);
-    if (type == 2) std::fwrite(kMarkerType2, 1, kMarkerLength, output);
+bool MarkedFileCopier::WriteMarker(std::FILE* output, std::uint32_t type) {
+    if (type != 1 && type != 2) return false;
+    return platform::WriteStream(output, type == 1 ? kMarkerType1 : kMarkerType2, kMarkerLength) == kMarkerLength;
 }

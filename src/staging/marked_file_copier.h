@@ -27,12 +27,13 @@ constexpr unsigned char TransformByte(std::uint32_t type, unsigned char byte) {
 enum CopyResult : std::int32_t {
     kCopyDone = 0,
     /// The source is missing or unreadable, the destination cannot be made or
-    /// opened, or a plain copy cannot write it; a stream is not open.
+    /// opened, or a plain copy cannot read or write it whole; a stream is not
+    /// open, or the input of a body ends early.
     kCopyCannotOpen = 5,
     /// There is nothing to transform.
     kCopyNothingToTransform = 6,
     /// A mode or type the copier does not know, or a transforming copy that
-    /// cannot write its destination.
+    /// cannot read its source or write its destination whole.
     kCopyTransformFailed = 10,
     kCopyNoSource = 15,
     kCopyNoDestination = 16,
@@ -45,12 +46,15 @@ public:
     /// Copies `source` to `destination`. Mode 0 unscrambles a marked source and
     /// copies any other byte for byte; mode 1 or 2 scrambles an unmarked source
     /// with that type and appends its marker (a marked source is unscrambled).
-    /// kCopyDone; kCopyCannotOpen when the source is missing or unreadable, the
-    /// destination neither readable nor creatable, or the plain copy cannot
-    /// write it; kCopyTransformFailed for a mode above 2, or a transforming
-    /// copy that cannot write the destination or has nothing to transform;
-    /// kCopyNoSource, kCopyNoDestination for a null name; kCopySourceGone when
-    /// the source cannot be probed again for the copy itself.
+    /// kCopyDone only when the destination holds as many bytes as the source
+    /// gives (less the marker, or plus it). kCopyCannotOpen when the source is
+    /// missing or unreadable, the destination neither readable nor creatable,
+    /// or the plain copy cannot read or write it whole; kCopyTransformFailed
+    /// for a mode above 2, or a transforming copy that cannot read or write
+    /// whole or has nothing to transform; kCopyNoSource, kCopyNoDestination for
+    /// a null name; kCopySourceGone when the source cannot be probed again for
+    /// the copy itself. A copy that fails once it has opened the destination
+    /// leaves it empty, never with part of the content.
     std::int32_t Copy(const char* source, const char* destination, std::uint32_t mode);
     /// The copy proper, once `Copy` has accepted its arguments. kCopyDone,
     /// kCopyCannotOpen, kCopyTransformFailed or kCopySourceGone as for `Copy`.
@@ -64,16 +68,16 @@ public:
     /// stream is left where the reading ended.
     static bool ReadTrailerMarker(std::FILE* input, std::uint64_t fileSize, std::uint32_t* type);
     /// Writes `count` bytes to `output` from offset 0: each the type's transform
-    /// of the input byte at the same offset; where the input ends early, the
-    /// transform of the byte written last (of a blank before the first).
-    /// kCopyDone; kCopyCannotOpen when a stream is not open;
+    /// of the input byte at the same offset. kCopyDone; kCopyCannotOpen when a
+    /// stream is not open or the input gives fewer than `count` bytes (it ended
+    /// early or a read failed: nothing is invented for them);
     /// kCopyNothingToTransform when `count` is 0; kCopyTransformFailed for a
-    /// type not 1 or 2, or `append` above 1.
+    /// type not 1 or 2, `append` above 1, or a write that failed.
     static std::int32_t TransformBody(std::FILE* input, std::FILE* output, std::uint64_t count, std::uint32_t type,
                                       std::uint32_t append);
     /// Writes the marker of type 1 or 2 at the output's position; nothing for
-    /// any other type.
-    static void WriteMarker(std::FILE* output, std::uint32_t type);
+    /// any other type. True when the whole marker was written.
+    static bool WriteMarker(std::FILE* output, std::uint32_t type);
 
     /// Size in bytes of the file last probed through the operating system.
     std::uint64_t lastSize = 0;

@@ -154,22 +154,9 @@ TEST_F(MarkedFileCopierTest, DestinationThatCannotBeWritten) {
     fs::permissions(dir_ / "read-only", fs::perms::owner_all);
 }
 
-// Where the input ends inside the run, the byte written last is transformed
-// again for each missing byte, starting from a blank before the first byte.
-TEST_F(MarkedFileCopierTest, TransformBodyFillsARunThatOutlastsTheInput) {
-    auto filled = [](std::uint32_t type, const std::string& input, std::size_t count) {
-        std::string out;
-        unsigned char current = ' ';
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i < input.size()) current = static_cast<unsigned char>(input[i]);
-            current = TransformByte(type, current);
-            out += static_cast<char>(current);
-        }
-        return out;
-    };
-    const std::string t1A(1, static_cast<char>(TransformByte(1, 'A')));
-    const std::string t1B(1, static_cast<char>(TransformByte(1, 'B')));
-    const std::string t2Blank(1, static_cast<char>(TransformByte(2, ' ')));
+// An input that ends before the count (a source that shrank, a share that
+// dropped) is a failure: nothing is invented for the missing bytes.
+TEST_F(MarkedFileCopierTest, TransformBodyRefusesAnInputThatEndsEarly) {
     std::string longInput(70000, 'q');
     longInput += "tail";
     struct Case {
@@ -177,13 +164,14 @@ TEST_F(MarkedFileCopierTest, TransformBodyFillsARunThatOutlastsTheInput) {
         std::uint32_t type;
         std::string input;
         std::size_t count;
-        std::string output;
+        std::int32_t result;
     };
     const std::vector<Case> cases = {
-        {"two bytes, count 5", 1, "AB", 5, t1A + t1B + "B" + t1B + "B"},
-        {"count below the input", 1, "AB", 1, t1A},
-        {"empty input", 2, "", 3, t2Blank + " " + t2Blank},
-        {"ends inside the second block", 2, longInput, 140001, filled(2, longInput, 140001)},
+        {"two bytes, count 5", 1, "AB", 5, 5},
+        {"empty input", 2, "", 3, 5},
+        {"ends inside the second block", 2, longInput, 1024 * 1024 + 1, 5},
+        {"count below the input", 1, "AB", 1, 0},
+        {"count of the input", 2, longInput, longInput.size(), 0},
     };
     for (const Case& c : cases) {
         WriteFile("input", c.input);
@@ -191,10 +179,12 @@ TEST_F(MarkedFileCopierTest, TransformBodyFillsARunThatOutlastsTheInput) {
         std::FILE* output = std::fopen(PathOf("output").c_str(), "wb");
         ASSERT_NE(input, nullptr);
         ASSERT_NE(output, nullptr);
-        EXPECT_EQ(MarkedFileCopier::TransformBody(input, output, c.count, c.type, 0), 0) << c.name;
+        EXPECT_EQ(MarkedFileCopier::TransformBody(input, output, c.count, c.type, 0), c.result) << c.name;
         std::fclose(input);
         std::fclose(output);
-        EXPECT_EQ(ReadFile("output"), c.output) << c.name;
+        if (c.result == 0) {
+            EXPECT_EQ(ReadFile("output"), Transformed(c.type, c.input.substr(0, c.count))) << c.name;
+        }
     }
 }
 
@@ -209,7 +199,7 @@ TEST_F(MarkedFileCopierTest, TransformBodyResults) {
     EXPECT_EQ(MarkedFileCopier::TransformBody(input, output, 0, 1, 0), 6);
     EXPECT_EQ(MarkedFileCopier::TransformBody(input, output, 3, 3, 0), 10);
     EXPECT_EQ(MarkedFileCopier::TransformBody(input, output, 3, 1, 2), 10);
-    MarkedFileCopier::WriteMarker(output, 3);
+    EXPECT_FALSE(MarkedFileCopier::WriteMarker(output, 3));
     std::fclose(input);
     std::fclose(output);
     EXPECT_EQ(ReadFile("output"), "") << "a refused call or an unknown marker type wrote something";

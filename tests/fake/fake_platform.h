@@ -1,8 +1,9 @@
 // A recording stand-in for the platform layer, for unit tests of cases the real
 // layers cannot produce: an interpreter that cannot start, a privilege step
-// that fails, the order of journal flushes and the calls they must precede.
-// The fuzz targets run whole jobs over it: it never runs a command, touches no
-// file and restarts nothing.
+// that fails, the order of journal flushes and the calls they must precede,
+// and any one call failing. The fuzz targets run whole jobs over it: it never
+// runs a command and restarts nothing, and it touches no file unless a test
+// asks for real files.
 #pragma once
 
 #include <map>
@@ -40,6 +41,21 @@ struct FakePlatform {
     /// the file has, so a sanitizer sees any access past its end); an empty file
     /// cannot be mapped (EINVAL), as on the host layer.
     std::optional<std::vector<char>> argumentFile;
+    /// Registry values ("Path") by key path; any other key is missing.
+    std::map<std::string, std::string> registryPaths;
+
+    /// When set, the file calls (probes, the same-file test, streams, the
+    /// copy destination, deletes) act on real files, and a relative path is
+    /// taken in the directory the last change of directory named. Off, they
+    /// touch no file (streams but OpenFileStream excepted).
+    bool realFiles = false;
+    std::string currentDirectory;  ///< where relative paths lead with realFiles
+
+    /// The number (from 1) of the platform call that fails, with an error that
+    /// call can give; 0 for none. Every call counts, recorded in `calls` or not.
+    std::size_t failingCall = 0;
+    std::size_t callCount = 0;  ///< the platform calls made so far
+    std::string failedCall;     ///< the name of the call that failed, once it has
 
     /// Back to no calls and every result 0.
     void Reset() { *this = FakePlatform(); }

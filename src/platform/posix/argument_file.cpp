@@ -63,11 +63,20 @@ std::FILE* OpenLogFile(const char* path) {
     // "e": close-on-exec, so no command inherits the log and its locks.
     std::FILE* stream = std::fopen(path, "a+e");
     if (stream == nullptr) return nullptr;
-    if (TakeShareLock(fileno(stream)) != 0) {
+    // Held by another run (or program): this run appends its own block
+    // without the lock, so that a run that is refused leaves its trace.
+    const int error = TakeShareLock(fileno(stream));
+    if (error != 0 && error != EAGAIN) {
         std::fclose(stream);
         return nullptr;
     }
+    RememberRunLog(fileno(stream));
     return stream;
+}
+
+void CloseLogFile(std::FILE* log) {
+    ForgetRunLog();
+    std::fclose(log);
 }
 
 }  // namespace platform

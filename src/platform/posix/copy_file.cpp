@@ -57,6 +57,7 @@ int OpenCopyTarget(const char* path, mode_t mode, LinkAtTarget links, int* descr
     int result = 0;
     if (fstat(to, &info) != 0) result = errno;
     else if (!S_ISREG(info.st_mode)) result = kErrorAccessDenied;
+    else if (IsRunLog(to)) result = kErrorSharingViolation;
     else if ((result = TakeShareLock(to)) == EAGAIN) result = kErrorSharingViolation;
     // A file that is empty already is not truncated: that would make some file
     // systems (ext4) push the whole copy to the disk when it is closed, which

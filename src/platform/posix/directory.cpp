@@ -54,7 +54,7 @@ int ListDirectory(const char* directory, const std::function<bool(const char* na
 int RemoveFile(const char* path) {
     const int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (descriptor >= 0) {
-        const bool held = HeldByShareLock(descriptor);
+        const bool held = HeldByShareLock(descriptor) || IsRunLog(descriptor);
         close(descriptor);
         if (held) return kErrorSharingViolation;
     }
@@ -74,7 +74,7 @@ int ProbeFileSize(const char* path, bool createIfMissing, std::uint64_t* size) {
     int error = 0;
     if (fstat(descriptor, &info) != 0) error = errno;
     else if (S_ISDIR(info.st_mode)) error = EISDIR;
-    else if (HeldByShareLock(descriptor)) error = kErrorSharingViolation;
+    else if (HeldByShareLock(descriptor) || IsRunLog(descriptor)) error = kErrorSharingViolation;
     if (error == 0) {
         const off_t end = lseek(descriptor, 0, SEEK_END);
         if (end < 0) error = errno;

@@ -1,7 +1,10 @@
 // File streams whose descriptors the commands do not inherit ("e": closed on
 // exec).
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
-
+#include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/platform.h"
@@ -21,5 +24,26 @@ int SeekStream(std::FILE* stream, std::int64_t offset, int origin) {
 }
 
 std::int64_t TellStream(std::FILE* stream) { return static_cast<std::int64_t>(::ftello(stream)); }
+
+std::FILE* OpenRegularFile(const char* path, std::uint64_t* size, bool* notRegular) {
+    *notRegular = false;
+    // O_NONBLOCK: opening a FIFO must not wait for a writer.
+    const int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) return nullptr;
+    struct stat info = {};
+    std::FILE* stream = nullptr;
+    if (fstat(descriptor, &info) == 0) {
+        *notRegular = !S_ISREG(info.st_mode);
+        if (!*notRegular && fcntl(descriptor, F_SETFL, 0) == 0) stream = fdopen(descriptor, "rb");
+    }
+    if (stream == nullptr) {
+        const int error = errno;
+        close(descriptor);
+        errno = error;
+        return nullptr;
+    }
+    *size = static_cast<std::uint64_t>(info.st_size);
+    return stream;
+}
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include <vector>
 
@@ -14,6 +15,8 @@ const char kPathSeparators[] = "/";
 const char kPathListSeparator = ':';
 
 int LastErrorCode() { return errno; }
+
+std::string ErrorText(int code) { return std::strerror(code); }
 
 std::string CurrentDirectory() {
     std::vector<char> buffer(PATH_MAX);

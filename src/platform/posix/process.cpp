@@ -35,6 +35,7 @@ int SpawnShellAndWait(const char* commandLine, int* status) {
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGINT);
     sigaddset(&defaults, SIGQUIT);
+    sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_t attributes;
     int error = posix_spawnattr_init(&attributes);
     if (error == 0) {
@@ -55,6 +56,8 @@ int SpawnShellAndWait(const char* commandLine, int* status) {
 }
 
 }  // namespace
+
+void LetWritesFailAtFileSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
 
 int RunCommandLine(const char* commandLine, int* startError) {
     std::fflush(nullptr);  // keep our own output ahead of the child's

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/win32/run_log_identity.h"
 #include "platform/win32/wide_path.h"
 
 namespace platform {
@@ -60,7 +61,38 @@ std::FILE* OpenFileStream(const char* path, const char* mode) {
     return OpenSharedStream(path, mode, FILE_SHARE_READ | FILE_SHARE_WRITE | (readsOnly ? FILE_SHARE_DELETE : 0));
 }
 
-std::FILE* OpenCopyDestination(const char* path) { return OpenFileStream(path, "wb"); }
+std::FILE* OpenRegularFile(const char* path, std::uint64_t* size, bool* notRegular) {
+    *notRegular = false;
+    HANDLE handle = OpenPath(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    LARGE_INTEGER length = {};
+    // A device or pipe is no file on a disk; a directory opens only here,
+    // with backup semantics, so that it is told apart.
+    *notRegular = GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+                  (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const int descriptor =
+        *notRegular || !GetFileSizeEx(handle, &length)
+            ? -1
+            : _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (descriptor == -1) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* stream = _fdopen(descriptor, "rb");
+    if (stream == nullptr) _close(descriptor);
+    *size = static_cast<std::uint64_t>(length.QuadPart);
+    return stream;
+}
+
+std::FILE* OpenCopyDestination(const char* path) {
+    if (IsRunLog(path)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return nullptr;
+    }
+    return OpenFileStream(path, "wb");
+}
 
 int SeekStream(std::FILE* stream, std::int64_t offset, int origin) {
     return ::_fseeki64(stream, offset, origin) == 0 ? 0 : -1;
@@ -68,8 +100,18 @@ int SeekStream(std::FILE* stream, std::int64_t offset, int origin) {
 
 std::int64_t TellStream(std::FILE* stream) { return ::_ftelli64(stream); }
 
-// The run log is held as the run holds the argument file: others may read it,
-// but a copy over it, a truncation or a delete fails with 32 while it is open.
-std::FILE* OpenLogFile(const char* name) { return OpenSharedStream(name, "a+", FILE_SHARE_READ); }
+// Others may read the run log, and another run may append its block to it;
+// its share mode refuses a delete, and its identity a copy over it or a
+// truncation, with 32 while it is open.
+std::FILE* OpenLogFile(const char* name) {
+    std::FILE* log = OpenSharedStream(name, "a+", FILE_SHARE_READ | FILE_SHARE_WRITE);
+    if (log != nullptr) RememberRunLog(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(log))));
+    return log;
+}
+
+void CloseLogFile(std::FILE* log) {
+    ForgetRunLog();
+    std::fclose(log);
+}
 
 }  // namespace platform

@@ -8,6 +8,9 @@
 
 namespace platform {
 
+// Windows has no file-size limit signal: such a write fails as a write already.
+void LetWritesFailAtFileSizeLimit() {}
+
 int RunCommandLine(const char* commandLine, int* startError) {
     std::fflush(nullptr);  // keep our own output ahead of the child's
     errno = 0;
