@@ -51,6 +51,11 @@ void CloseArgumentFile(ArgumentFile*) { Record("close argument file"); }
 std::string CurrentDirectory() { return "/fake"; }
 int ChangeDirectory(const char* path) { return Record(std::string("cd ") + path); }
 bool PathExists(const char* path) { return Fake().existingPaths[path]; }
+int AbsolutePath(const char* path, std::string* absolute) {
+    *absolute = path[0] == '/' ? std::string(path) : "/fake/" + std::string(path);
+    return 0;
+}
+bool NameStaysAsListed(const char*, const char* name) { return std::strchr(name, '/') == nullptr; }
 int ListDirectory(const char*, const std::function<bool(const char*, bool)>& visit,
                   const std::function<void(const char*)>&) {
     for (const std::string& name : Fake().listedFiles) {

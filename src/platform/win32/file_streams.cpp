@@ -1,12 +1,12 @@
 #include <windows.h>
 
 #include <fcntl.h>
-#include <io.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/win32/handle_stream.h"
 #include "platform/win32/wide_path.h"
 
 namespace platform {
@@ -41,14 +41,7 @@ std::FILE* OpenSharedStream(const char* path, const char* mode, DWORD share) {
     }
     HANDLE handle = OpenPath(path, access, share, disposition, FILE_ATTRIBUTE_NORMAL);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
-    if (descriptor == -1) {
-        CloseHandle(handle);
-        return nullptr;
-    }
-    std::FILE* stream = _fdopen(descriptor, mode);
-    if (stream == nullptr) _close(descriptor);
-    return stream;
+    return StreamOfHandle(handle, flags, mode);
 }
 
 }  // namespace
@@ -59,8 +52,6 @@ std::FILE* OpenFileStream(const char* path, const char* mode) {
     const bool readsOnly = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
     return OpenSharedStream(path, mode, FILE_SHARE_READ | FILE_SHARE_WRITE | (readsOnly ? FILE_SHARE_DELETE : 0));
 }
-
-std::FILE* OpenCopyDestination(const char* path) { return OpenFileStream(path, "wb"); }
 
 // The run log is held as the run holds the argument file: others may read it,
 // but a copy over it, a truncation or a delete fails with 32 while it is open.
