@@ -35,9 +35,8 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
 // Lists the files of `fwPath` into `stagedFiles`, `fwPath` made absolute
 // first: the cleanup runs after the run has entered the execution directory,
 // and the copy, its same-file check and the cleanup must all mean the
-// directory listed. 0; ErrRuntimeSection
-// when the listing cannot start or the directory holds more files than the
-// set; ErrOutOfMemory.
+// directory listed. 0; ErrRuntimeSection when the listing cannot start or the
+// directory holds more files than the set; ErrOutOfMemory.
 std::uint32_t ListStagedFiles(RunState& run) {
     std::string directory;
     int error = platform::AbsolutePath(run.fwPath->c_str(), &directory);
