@@ -42,10 +42,12 @@ Examined ExaminedWords(bool autonomic, int argc) {
     return {};
 }
 
+// A file at a root ("/x", "D:/x") lies in the root, separator included.
 std::optional<std::string> ReferenceDirectoryPart(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (path.empty() || slash == std::string::npos) return std::nullopt;
-    return path.substr(0, slash);
+    const bool root = slash == 0 || (slash == 2 && path[1] == ':');
+    return path.substr(0, root ? slash + 1 : slash);
 }
 
 }  // namespace

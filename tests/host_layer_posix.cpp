@@ -104,9 +104,27 @@ TEST_F(HostLayer, FileHeldByEitherKindOfLockIsNeitherCopiedOverNorDeleted) {
             RunPlainJob({"0 000 flag CopyAgent " + InJob("new.exe")});
         }
         EXPECT_EQ(ReturnedCodes(), (Codes{"32"})) << LogText();
-        EXPECT_TRUE(LogHas("delete file held.txt returns 32\n")) << LogText();
+        EXPECT_TRUE(LogHas("Keep held.txt, this run did not stage it\n")) << LogText();
         EXPECT_EQ(ReadFile("held.txt"), "held\n");
     }
+}
+
+// An update file that cannot be read while it is held is not staged; the
+// caller's file of its name in the execution directory is not the run's copy,
+// and the cleanup after the successful run leaves it.
+TEST_F(HostLayer, CleanupLeavesAFileTheRunDidNotStage) {
+    WriteFile("fw/held.txt", "update\n");
+    WriteFile("fw/other.txt", "other\n");
+    WriteFile("held.txt", "caller\n");
+    {
+        LockHolder holder(JobDir() / "fw" / "held.txt", LockHolder::Kinds().front());
+        WriteArgFile("{dir}/fw", {"0 000 {probe} exit 0"});
+        EXPECT_EQ(RunPlain().exitCode, 0u) << LogText();
+    }
+    EXPECT_TRUE(LogHas("ERROR 5 copying file " + InJob("held.txt") + "\n")) << LogText();
+    EXPECT_TRUE(LogHas("Keep held.txt, this run did not stage it\n"));
+    EXPECT_TRUE(LogHas("delete file other.txt returns 0\n"));
+    EXPECT_EQ(ReadFile("held.txt"), "caller\n");
 }
 
 // The agent copy from a device, or onto a FIFO, would never end or never

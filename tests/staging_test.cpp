@@ -191,6 +191,26 @@ TEST_F(Staging, ExecutionDirectoryThatIsTheFwPathDirectoryKeepsTheOriginals) {
     EXPECT_FALSE(LogHas("delete file"));
 }
 
+// A relative FWPATH means the directory it names from the directory the
+// command line names, for the whole run: here the execution directory itself,
+// whose files the copy keeps as the sources they are, and so does the
+// cleanup, long after the run has entered that directory.
+TEST_F(Staging, RelativeFwPathMeansTheSameDirectoryForTheWholeRun) {
+    WriteUpdate("T/job");
+    WriteFile("T/job/gf.arg", CrLfLines({"[Runtime]", "FWPATH=job", "[Commands]",
+                                         Expand("0 000 {probe} copy plain.txt seen.txt"), "[Manager]"}));
+    const Run run = RunOstmerrow("T " + Joined("job", "gf.arg"));
+    const std::string log = WithoutCarriageReturns(ReadFile("T/Ostmerrow.log"));
+    EXPECT_EQ(run.exitCode, 0u) << run.errors << log;
+    EXPECT_NE(log.find("FwPath : " + Joined(Joined(JobDir().string(), "T"), "job") + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Keep plain.txt, it is the source file itself\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("delete file"), std::string::npos) << log;
+    EXPECT_EQ(ReadFile("T/job/seen.txt"), kPlain);
+    EXPECT_EQ(ReadFile("T/job/plain.txt"), kPlain);
+    EXPECT_EQ(ReadFile("T/job/one.bin"), Scrambled(1, kBodyOne));
+    EXPECT_EQ(ReadFile("T/job/two.bin"), Scrambled(2, kBodyTwo));
+}
+
 // An update that carries a file named like the argument file: the journal is
 // open for the run and is neither overwritten nor deleted.
 TEST_F(Staging, UpdateFileNamedLikeTheArgumentFileLeavesTheJournalAlone) {
@@ -199,7 +219,7 @@ TEST_F(Staging, UpdateFileNamedLikeTheArgumentFileLeavesTheJournalAlone) {
     WriteArgFile("{dir}/fw", {"0 000 {probe} exit 0"});
     ExpectExit(RunPlain(), 0);
     EXPECT_NE(ReadFile("gf.arg").find(Expand("1 000 {probe} exit 0\r\n")), std::string::npos) << ReadFile("gf.arg");
-    EXPECT_TRUE(LogHas("delete file gf.arg returns 32\n")) << LogText();
+    EXPECT_TRUE(LogHas("Keep gf.arg, this run did not stage it\n")) << LogText();
     EXPECT_TRUE(LogHas("delete file one.bin returns 0\n"));
 }
 
@@ -212,7 +232,7 @@ TEST_F(Staging, UpdateFileNamedLikeTheRunLogLeavesTheLogAlone) {
     ExpectExit(RunPlain(), 0);
     EXPECT_FALSE(LogHas("not the log")) << LogText();
     EXPECT_TRUE(LogHas("Copy file from " + Joined(Expand("{dir}/fw"), "Ostmerrow.log") + " to ")) << LogText();
-    EXPECT_TRUE(LogHas("delete file Ostmerrow.log returns 32\n"));
+    EXPECT_TRUE(LogHas("Keep Ostmerrow.log, this run did not stage it\n"));
     EXPECT_TRUE(LogHas("delete file one.bin returns 0\n"));
 }
 

@@ -218,7 +218,7 @@ private:
         }
         std::vector<std::string> names;
         int listError = 0;
-        const auto passOver = [](const char*) {};  // the runner's log line is no finding
+        const auto passOver = [](const char*, PassedOver) {};  // the runner's log line is no finding
         switch (ListStagingDirectory(value, false, &names, passOver, &listError)) {
         case StagingListing::TooMany:
             Add("fwpath-too-many-files", Severity::Error, reading.valueAt,

@@ -1,5 +1,6 @@
 #include "job/command_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -95,7 +96,20 @@ bool DetectMiniNT() {
     return true;
 }
 
-std::uint32_t ParseCommandLine(RunState& run, int argc, char** argv) {
+namespace {
+
+// The first word the run reads that is not the caller's word exactly, or -1.
+int FirstInexactWord(const RunState& run, int argc, const std::vector<bool>& exactWords) {
+    const int count = std::min(argc, static_cast<int>(exactWords.size()));
+    for (int i = run.autonomic ? 0 : 1; i < count; ++i) {
+        if (!exactWords[static_cast<std::size_t>(i)]) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::uint32_t ParseCommandLine(RunState& run, int argc, char** argv, const std::vector<bool>& exactWords) {
     run.argc = argc;
     run.argv = argv;
     const bool keywordInSecond = IsWord(argc, argv, 2, kOrbModeWord) || IsWord(argc, argv, 2, kAutonomicWord);
@@ -108,10 +122,14 @@ std::uint32_t ParseCommandLine(RunState& run, int argc, char** argv) {
     if (argc < (run.autonomic ? 2 : 3)) return ErrArgFile;
 
     run.startDirectory = platform::CurrentDirectory();
+    // A word changed on its way in names another directory: the run is
+    // refused (run sequence), and nothing is entered meanwhile.
+    run.inexactWord = FirstInexactWord(run, argc, exactWords);
+    const bool enter = run.inexactWord < 0;
     const bool keywordInFirst = IsWord(argc, argv, 1, kOrbModeWord) || IsWord(argc, argv, 1, kAutonomicWord);
-    if (!run.autonomic || (keywordInSecond && !keywordInFirst)) {
+    if (enter && (!run.autonomic || (keywordInSecond && !keywordInFirst))) {
         platform::ChangeDirectory(argv[1]);
-    } else {
+    } else if (enter) {
         ChangeToProgramDirectory(run, argv[0]);
     }
 
@@ -121,7 +139,7 @@ std::uint32_t ParseCommandLine(RunState& run, int argc, char** argv) {
         run.argumentFileName = argv[2];
         return 0;
     }
-    if (run.orbMode && DirectoryPart(argv[0])) ChangeToProgramDirectory(run, argv[0]);
+    if (enter && run.orbMode && DirectoryPart(argv[0])) ChangeToProgramDirectory(run, argv[0]);
     run.workingDirectory = platform::CurrentDirectory();
     run.argumentFileName = "gf.arg";
     return 0;

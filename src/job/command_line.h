@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "run/run_state.h"
 
@@ -13,5 +14,9 @@ bool PrintVersion(int argc, char** argv);
 /// True when the MiniNT key of a preinstallation environment can be opened.
 bool DetectMiniNT();
 /// Fills the style, options and directories of `run` and changes the current
-/// directory. 0, or ErrArgFile when there are too few arguments.
-std::uint32_t ParseCommandLine(RunState& run, int argc, char** argv);
+/// directory. `exactWords` tells per word whether it is the caller's word
+/// exactly (empty: all are). When a word the run reads is not (the program
+/// path counts in the autonomic style only, which enters its directory), no
+/// directory is entered and `inexactWord` names it. 0, or ErrArgFile when
+/// there are too few arguments.
+std::uint32_t ParseCommandLine(RunState& run, int argc, char** argv, const std::vector<bool>& exactWords = {});

@@ -38,7 +38,7 @@ protected:
 
     // Parses the words as argv; the words "<prog>" and "<work>" stand for the
     // program path inside the program directory and for the work directory.
-    std::uint32_t Parse(std::vector<std::string> words, RunState& run) {
+    std::uint32_t Parse(std::vector<std::string> words, RunState& run, const std::vector<bool>& exact = {}) {
         for (std::string& word : words) {
             if (word == "<prog>") word = programDir_ + platform::kPathSeparator + "Ostmerrow.exe";
             if (word == "<work>") word = workDir_;
@@ -47,7 +47,7 @@ protected:
         argv_.clear();
         for (std::string& word : storage_) argv_.push_back(&word[0]);
         argv_.push_back(nullptr);
-        return ParseCommandLine(run, static_cast<int>(storage_.size()), argv_.data());
+        return ParseCommandLine(run, static_cast<int>(storage_.size()), argv_.data(), exact);
     }
 
     std::string start_, programDir_, workDir_;
@@ -135,6 +135,37 @@ TEST_F(CommandLine, ChoosesTheWorkingDirectory) {
         if (run.autonomic) {
             EXPECT_EQ(run.workingDirectory, expected);
         }
+        platform::ChangeDirectory(start_.c_str());
+    }
+}
+
+// A word that reached the program changed (on Windows, a character without an
+// exact 8-bit form) names another directory than the caller's: none of the
+// words is entered, and the run is told which word it was. The program path
+// counts only where its directory is entered.
+TEST_F(CommandLine, WordNotTheCallersExactlyEntersNothing) {
+    const struct {
+        std::vector<std::string> words;
+        std::vector<bool> exact;
+        int inexactWord;
+        const char* where;  // "prog", "work" or "start"
+    } cases[] = {
+        {{"<prog>", "<work>", "gf.arg"}, {true, true, true}, -1, "work"},
+        {{"<prog>", "<work>", "gf.arg"}, {true, false, true}, 1, "start"},
+        {{"<prog>", "<work>", "gf.arg"}, {true, true, false}, 2, "start"},
+        {{"<prog>", "<work>", "gf.arg", "-d"}, {true, true, true, false}, 3, "start"},
+        {{"<prog>", "<work>", "gf.arg"}, {false, true, true}, -1, "work"},
+        {{"<prog>", "autonomic"}, {false, true}, 0, "start"},
+        {{"<prog>", "<work>", "orbmode"}, {true, false, true}, 1, "start"},
+    };
+    for (const auto& c : cases) {
+        RunState run;
+        ASSERT_EQ(Parse(c.words, run, c.exact), 0u);
+        EXPECT_EQ(run.inexactWord, c.inexactWord) << c.words[1] << " " << c.where;
+        const std::string expected = std::string(c.where) == "prog"   ? programDir_
+                                     : std::string(c.where) == "work" ? workDir_
+                                                                      : start_;
+        EXPECT_EQ(platform::CurrentDirectory(), expected) << c.words[1] << " " << c.where;
         platform::ChangeDirectory(start_.c_str());
     }
 }

@@ -94,6 +94,12 @@ std::uint32_t ComposeExitCode(const RunState& run, std::uint32_t runResult) {
 }
 
 std::uint32_t RunJob(RunState& run) {
+    if (run.inexactWord >= 0) {
+        LogLine(run, "ERROR word %d of the command line has no exact ANSI form: %s\n", run.inexactWord,
+                run.argv[run.inexactWord]);
+        CloseRunLog(run);
+        return ErrArgFile;
+    }
     LogLine(run, "Open argument file %s\n", run.argumentFileName.c_str());
     platform::ArgumentFile file;
     const int openError = platform::OpenArgumentFile(run.argumentFileName.c_str(), !run.autonomic, &file);

@@ -31,6 +31,13 @@ inline std::wstring ExtendedLengthForm(std::wstring full) {
     return unc ? L"\\\\?\\UNC" + full.substr(1) : L"\\\\?\\" + full;
 }
 
+/// True when the path is in the device namespace ("\\.\NUL", "//./COM1"), as
+/// Win32's full-path rules make a last part named like a device.
+inline bool IsDevicePath(const std::wstring& path) {
+    const auto isSeparator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    return path.size() >= 4 && isSeparator(path[0]) && isSeparator(path[1]) && path[2] == L'.' && isSeparator(path[3]);
+}
+
 /// The path without its extended-length prefix: "\\?\UNC\server" becomes
 /// "\\server", "\\?\C:\x" becomes "C:\x"; any other text stays as it is.
 inline std::wstring WithoutExtendedPrefix(const std::wstring& path) {

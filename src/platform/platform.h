@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -27,6 +28,19 @@ extern const char kPathListSeparator;
 int LastErrorCode();
 /// An error code of this layer in words ("Is a directory"), without a line end.
 std::string ErrorText(int code);
+
+/// The words of the program's command line as 8-bit texts.
+struct CommandLineWords {
+    std::vector<std::string> words;
+    /// Per word: false when it holds a character that has no exact form in the
+    /// ANSI code page (a '?' then stands in its place in `words`).
+    std::vector<bool> exact;
+};
+/// Reads the command line. On Windows it is read as the system holds it
+/// (wide) and converted without "best fit", so that no word is changed into a
+/// look-alike (a fullwidth letter into its ASCII letter); on POSIX the words
+/// are argv's. 0 or the error code.
+int ReadCommandLine(int argc, char** argv, CommandLineWords* line);
 
 /// What the command interpreter answers for a command it cannot find (the host
 /// layer turns the shell's 127 into it). A command may also end with it itself.
@@ -67,6 +81,16 @@ std::string CurrentDirectory();
 int ChangeDirectory(const char* path);
 /// True when the path names an existing file or directory (GetFileAttributesA).
 bool PathExists(const char* path);
+/// The absolute form of a directory path: an absolute path as it stands, a
+/// relative one joined to the current directory now (on Windows also "\x" and
+/// "D:x", which depend on the current drive). 0 or the error code.
+int AbsolutePath(const char* path, std::string* absolute);
+/// True when `name`, as a listing of `directory` gave it, names that same
+/// entry again once joined to the directory: it holds no path separator and
+/// no drive colon, and the system's path rules do not rewrite it (on Windows
+/// device names such as NUL, nul.txt or LPT1, and trailing dots and blanks,
+/// which Win32 maps to another path).
+bool NameStaysAsListed(const char* directory, const char* name);
 /// Calls `visit` for each entry of `directory` in the order the system lists
 /// them, "." and ".." included, until `visit` returns false. An entry that is
 /// neither a file nor a directory (a device, FIFO or socket, which only a
@@ -78,8 +102,9 @@ int ListDirectory(const char* directory, const std::function<bool(const char* na
 /// the run holds open, as the argument file and the run log).
 int RemoveFile(const char* path);
 /// Opens a file for reading with shared read access, only when it exists or,
-/// with `createIfMissing`, creating it empty (on POSIX a symbolic link there
-/// counts as missing and is replaced), reads its size and closes it.
+/// with `createIfMissing`, creating it empty (a symbolic link there counts as
+/// missing and is replaced: nothing is made where it points), reads its size
+/// and closes it.
 /// 0 or the error code (32 for a file the run holds open).
 int ProbeFileSize(const char* path, bool createIfMissing, std::uint64_t* size);
 /// True when both paths name the same existing file (same volume, same file).
@@ -115,9 +140,10 @@ std::size_t ReadStream(std::FILE* stream, void* data, std::size_t size);
 /// fewer than `size` on a write error (a full disk, a file-size limit).
 std::size_t WriteStream(std::FILE* stream, const void* data, std::size_t size);
 /// Opens a copy's destination for writing from its start: created when
-/// missing, emptied when it holds bytes. On POSIX a symbolic link there is
-/// replaced by a new file, so nothing is written where it pointed. Null when
-/// it cannot be opened (also for a file the run holds open).
+/// missing, emptied when it holds bytes. A link there is replaced by a new
+/// file, so nothing is written where it pointed: a symbolic link on both
+/// systems, on Windows also a hard link. Null when it cannot be opened (also
+/// for a file the run holds open).
 std::FILE* OpenCopyDestination(const char* path);
 /// Opens the run log `name` for appending in text mode (as "a+"), creating it
 /// when missing. Others may read it, and another run may append its own block

@@ -24,6 +24,13 @@ struct RuleTable {
 /// Room for this many names in the staging set.
 constexpr std::size_t kMaxStagedFiles = 50;
 
+/// What staging did with one listed file.
+enum class Staged {
+    NotCopied,     ///< no copy of ours stands in the execution directory
+    Copied,        ///< copied into the execution directory by this run
+    SourceItself,  ///< the execution directory's file is the source itself
+};
+
 struct RunState {
     // Command line.
     bool verbose = false;
@@ -42,6 +49,8 @@ struct RunState {
     std::string argumentFileName;  // argv[2] in the plain style, "gf.arg" in the autonomic one
     int argc = 0;
     char** argv = nullptr;
+    /// The first word the run reads that has no exact 8-bit form, or -1.
+    int inexactWord = -1;
 
     std::FILE* logFile = nullptr;
     /// The mapped argument file while the walk runs; it is also the journal.
@@ -51,6 +60,7 @@ struct RunState {
     std::optional<std::string> fwPath;
     std::optional<std::string> execPath;
     std::vector<std::string> stagedFiles;  // at most kMaxStagedFiles names
+    std::vector<Staged> staged;            // per name of stagedFiles, once CopyFiles has run
 
     // Return-code rules.
     RuleTable rules;

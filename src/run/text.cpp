@@ -30,5 +30,8 @@ std::optional<std::string> DirectoryPart(const char* path) {
     const std::string text(path);
     const std::size_t separator = text.find_last_of(platform::kPathSeparators);
     if (separator == std::string::npos) return std::nullopt;
-    return text.substr(0, separator);
+    // A file at a root lies in the root: "D:" alone names the drive's current
+    // directory, and an empty text no directory at all.
+    const bool root = separator == 0 || (separator == 2 && text[1] == ':');
+    return text.substr(0, root ? separator + 1 : separator);
 }

@@ -17,6 +17,7 @@ inline bool StartsWith(const std::string& text, const char* prefix) {
 /// True when `text` begins with `prefix`, compared without regard to case.
 bool StartsWithAnyCase(const std::string& text, const char* prefix);
 
-/// The text before the last path separator of `path`; nothing for an absent or
-/// empty path or one without a separator.
+/// The text before the last path separator of `path`, with that separator
+/// where the text before it is a root ("D:" or nothing); nothing for an absent
+/// or empty path or one without a separator.
 std::optional<std::string> DirectoryPart(const char* path);

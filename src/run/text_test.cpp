@@ -15,12 +15,15 @@ TEST(TrimText, TurnsTabsLineFeedsAndQuotesIntoBlanksAndCutsTheEnds) {
     for (const auto& c : cases) EXPECT_EQ(TrimText(c.in), c.out) << c.in;
 }
 
-TEST(DirectoryPart, CutsAtTheLastSeparator) {
+// A file at a root lies in the root itself: the bare drive "C:" would name the
+// drive's current directory, and an empty text no directory at all.
+TEST(DirectoryPart, CutsAtTheLastSeparatorAndKeepsARoot) {
     const std::string s(1, platform::kPathSeparator);
     EXPECT_FALSE(DirectoryPart(nullptr));
     EXPECT_FALSE(DirectoryPart(""));
     EXPECT_FALSE(DirectoryPart("Ostmerrow.exe"));
     EXPECT_EQ(DirectoryPart(("a" + s + "b" + s + "c.exe").c_str()), "a" + s + "b");
-    EXPECT_EQ(DirectoryPart(("C:" + s + "x.exe").c_str()), "C:");
-    EXPECT_EQ(DirectoryPart((s + "x").c_str()), "");
+    EXPECT_EQ(DirectoryPart(("C:" + s + "x.exe").c_str()), "C:" + s);
+    EXPECT_EQ(DirectoryPart((s + "x").c_str()), s);
+    EXPECT_EQ(DirectoryPart(("C:" + s + "run" + s + "x.exe").c_str()), "C:" + s + "run");
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "run/codes.h"
@@ -24,16 +25,36 @@ bool IsReservedName(const char* name) {
     return false;
 }
 
-// Lists the files of `fwPath` into `stagedFiles`. 0; ErrRuntimeSection when the
-// listing cannot start or the directory holds more files than the set;
-// ErrOutOfMemory.
+std::string JoinPath(const std::string& directory, const std::string& name) {
+    // A root (D:\ or /) ends in its separator already.
+    const bool endsInSeparator =
+        !directory.empty() && std::string_view(platform::kPathSeparators).find(directory.back()) != std::string::npos;
+    return endsInSeparator ? directory + name : directory + platform::kPathSeparator + name;
+}
+
+// Lists the files of `fwPath` into `stagedFiles`, `fwPath` made absolute
+// first: the cleanup runs after the run has entered the execution directory,
+// and the copy, its same-file check and the cleanup must all mean the
+// directory listed. 0; ErrRuntimeSection when the listing cannot start or the
+// directory holds more files than the set; ErrOutOfMemory.
 std::uint32_t ListStagedFiles(RunState& run) {
+    std::string directory;
+    int error = platform::AbsolutePath(run.fwPath->c_str(), &directory);
+    if (error != 0) {
+        LogLine(run, "ERROR %d listing %s\n", error, run.fwPath->c_str());
+        return ErrRuntimeSection;
+    }
+    run.fwPath = directory;
     // A device, FIFO or socket would never end or never open as a copy's
-    // source: it is not staged, and the log says so.
-    const auto passOver = [&run](const char* name) {
-        LogLine(run, "Skip %s%c%s, it is not a regular file\n", run.fwPath->c_str(), platform::kPathSeparator, name);
+    // source, and a name that a path would read as another (a separator, a
+    // drive colon, a Windows device name) would stage and delete elsewhere:
+    // neither is staged, and the log says so.
+    const auto passOver = [&run](const char* name, PassedOver why) {
+        LogLine(run,
+                why == PassedOver::NotARegularFile ? "Skip %s, it is not a regular file\n"
+                                                   : "Skip %s, a path would read its name as another\n",
+                JoinPath(*run.fwPath, name).c_str());
     };
-    int error = 0;
     switch (ListStagingDirectory(*run.fwPath, run.autonomic, &run.stagedFiles, passOver, &error)) {
     case StagingListing::Listed: return 0;
     case StagingListing::CannotList:
@@ -59,49 +80,43 @@ std::uint32_t SetFwPathAndListFiles(RunState& run, const std::string& value) {
     return ListStagedFiles(run);
 }
 
-std::string JoinPath(const std::string& directory, const std::string& name) {
-    return directory + platform::kPathSeparator + name;
-}
-
-void CopyEachFile(const RunState& run) {
+// Copies each listed file and notes in `staged` what became of it: the
+// cleanup deletes only the copies made here.
+void CopyEachFile(RunState& run) {
     MarkedFileCopier copier;
-    for (const std::string& name : run.stagedFiles) {
-        const std::string source = JoinPath(*run.fwPath, name);
-        const std::string destination = JoinPath(*run.execPath, name);
+    run.staged.assign(run.stagedFiles.size(), Staged::NotCopied);
+    for (std::size_t i = 0; i < run.stagedFiles.size(); ++i) {
+        const std::string source = JoinPath(*run.fwPath, run.stagedFiles[i]);
+        const std::string destination = JoinPath(*run.execPath, run.stagedFiles[i]);
         // With the execution directory being the FWPATH directory, opening the
         // destination for writing would empty the source.
         if (platform::IsSameFile(source.c_str(), destination.c_str())) {
             LogDeferred(run, "Keep %s, source and destination are the same file\n", source.c_str());
+            run.staged[i] = Staged::SourceItself;
             continue;
         }
         LogDeferred(run, "Copy file from %s to %s\n", source.c_str(), destination.c_str());
         // A file that cannot be staged does not stop the others, but the log
         // names it: the command that needs it will fail.
         const std::int32_t result = copier.Copy(source.c_str(), destination.c_str(), 0);
-        if (result != 0) LogLine(run, "ERROR %d copying file %s\n", static_cast<int>(result), destination.c_str());
-    }
-}
-
-// True when `name` in the current directory is the FWPATH file itself, which
-// was never staged and is not ours to delete. When that cannot be told, the
-// file counts as the source and stays.
-bool IsSourceFile(const RunState& run, const std::string& name) {
-    if (!run.fwPath) return false;
-    try {
-        return platform::IsSameFile(JoinPath(*run.fwPath, name).c_str(), name.c_str());
-    } catch (const std::bad_alloc&) {
-        return true;
+        if (result == 0) run.staged[i] = Staged::Copied;
+        else LogLine(run, "ERROR %d copying file %s\n", static_cast<int>(result), destination.c_str());
     }
 }
 
 }  // namespace
 
 StagingListing ListStagingDirectory(const std::string& directory, bool autonomic, std::vector<std::string>* names,
-                                    const std::function<void(const char* name)>& passOver, int* listError) {
+                                    const std::function<void(const char* name, PassedOver why)>& passOver,
+                                    int* listError) {
     bool tooMany = false;
     bool outOfMemory = false;
     const auto visit = [&](const char* name, bool isDirectory) {
         if (isDirectory || (autonomic && IsReservedName(name))) return true;
+        if (!platform::NameStaysAsListed(directory.c_str(), name)) {
+            passOver(name, PassedOver::NotAPlainName);
+            return true;
+        }
         if (names->size() == kMaxStagedFiles) {
             tooMany = true;
             return false;
@@ -114,7 +129,8 @@ StagingListing ListStagingDirectory(const std::string& directory, bool autonomic
         }
         return true;
     };
-    *listError = platform::ListDirectory(directory.c_str(), visit, passOver);
+    const auto notRegular = [&passOver](const char* name) { passOver(name, PassedOver::NotARegularFile); };
+    *listError = platform::ListDirectory(directory.c_str(), visit, notRegular);
     if (*listError != 0) return StagingListing::CannotList;
     if (outOfMemory) return StagingListing::OutOfMemory;
     return tooMany ? StagingListing::TooMany : StagingListing::Listed;
@@ -148,6 +164,7 @@ FwPathReading ReadFwPathLine(const TextView& text) {
 
 std::uint32_t ReadBasicParameters(RunState& run, const TextView& text, const std::string& workingDirectory) {
     run.stagedFiles.clear();
+    run.staged.clear();
     const FwPathReading reading = ReadFwPathLine(text);
     switch (reading.outcome) {
     case FwPathLine::NoRuntimeSection: ConsoleLine(run, "Can not find RUNTIMESECTION\n"); return ErrRuntimeSection;
@@ -167,6 +184,7 @@ std::uint32_t ReadBasicParameters(RunState& run, const TextView& text, const std
     }
     if (result != 0) {
         run.stagedFiles.clear();
+        run.staged.clear();
         run.fwPath.reset();
         return run.autonomic ? static_cast<std::uint32_t>(CodeAutonomicFailure) : result;
     }
@@ -186,15 +204,17 @@ std::uint32_t CopyFiles(RunState& run) {
 
 std::uint32_t CleanupFiles(RunState& run, bool keepFiles) {
     if (!keepFiles) {
-        for (const std::string& name : run.stagedFiles) {
-            if (IsSourceFile(run, name)) {
-                LogDeferred(run, "Keep %s, it is the source file itself\n", name.c_str());
-            } else {
-                LogDeferred(run, "delete file %s returns %d\n", name.c_str(), platform::RemoveFile(name.c_str()));
+        for (std::size_t i = 0; i < run.stagedFiles.size(); ++i) {
+            const char* name = run.stagedFiles[i].c_str();
+            switch (i < run.staged.size() ? run.staged[i] : Staged::NotCopied) {
+            case Staged::Copied: LogDeferred(run, "delete file %s returns %d\n", name, platform::RemoveFile(name)); break;
+            case Staged::SourceItself: LogDeferred(run, "Keep %s, it is the source file itself\n", name); break;
+            case Staged::NotCopied: LogDeferred(run, "Keep %s, this run did not stage it\n", name); break;
             }
         }
     }
     run.stagedFiles.clear();
+    run.staged.clear();
     run.execPath.reset();
     run.fwPath.reset();
     return 0;

@@ -35,21 +35,29 @@ FwPathReading ReadFwPathLine(const TextView& text);
 
 /// What listing the FWPATH directory gave.
 enum class StagingListing { Listed, CannotList, TooMany, OutOfMemory };
+/// Why the listing passed a file over.
+enum class PassedOver {
+    NotARegularFile,  ///< a device, FIFO or socket (POSIX)
+    NotAPlainName,    ///< joined to a directory, the name would name another path
+};
 /// Lists the files of `directory` into `names` as the staging set takes them:
 /// directories passed over, and in the autonomic style the program's reserved
 /// names too; at most kMaxStagedFiles names, TooMany when more are there.
-/// Entries that are no regular file (a device, FIFO or socket on POSIX) go to
-/// `passOver`; `*listError` is the listing's error code.
+/// Entries that are no regular file, and names that would not name the entry
+/// in a path (platform::NameStaysAsListed), go to `passOver`; `*listError` is
+/// the listing's error code.
 StagingListing ListStagingDirectory(const std::string& directory, bool autonomic, std::vector<std::string>* names,
-                                    const std::function<void(const char* name)>& passOver, int* listError);
+                                    const std::function<void(const char* name, PassedOver why)>& passOver,
+                                    int* listError);
 
-/// Finds the FWPATH value behind [Runtime], sets `fwPath` and lists the
-/// directory's files into `stagedFiles`. 0, ErrRuntimeSection, ErrOutOfMemory,
+/// Finds the FWPATH value behind [Runtime], sets `fwPath` (a relative value
+/// made absolute once, here) and lists the directory's files into `stagedFiles`. 0, ErrRuntimeSection, ErrOutOfMemory,
 /// ErrFwPathKey, or CodeAutonomicFailure; on failure nothing is held.
 std::uint32_t ReadBasicParameters(RunState& run, const TextView& text, const std::string& workingDirectory);
 /// Empties the rule table and copies every listed file from `fwPath` into
-/// `execPath` through one marked-file copier. 0 when the list was gone through.
+/// `execPath` through one marked-file copier, noting in `staged` what became
+/// of each. 0 when the list was gone through.
 std::uint32_t CopyFiles(RunState& run);
-/// Deletes the staged copies unless `keepFiles`, then releases the names,
-/// `execPath` and `fwPath`. Always 0.
+/// Deletes the copies this run staged unless `keepFiles`, then releases the
+/// names, `execPath` and `fwPath`. Always 0.
 std::uint32_t CleanupFiles(RunState& run, bool keepFiles);

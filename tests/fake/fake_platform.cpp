@@ -88,6 +88,12 @@ bool PathExists(const char* path) {
     }
     return Fake().existingPaths[path];
 }
+int AbsolutePath(const char* path, std::string* absolute) {
+    if (Fails("absolute path")) return ENOENT;
+    *absolute = path[0] == '/' ? std::string(path) : "/fake/" + std::string(path);
+    return 0;
+}
+bool NameStaysAsListed(const char*, const char* name) { return std::strchr(name, '/') == nullptr; }
 int ListDirectory(const char*, const std::function<bool(const char*, bool)>& visit,
                   const std::function<void(const char*)>&) {
     if (Fails("list")) return Record("list", EIO);

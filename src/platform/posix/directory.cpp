@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/listing_loop.h"
 #include "platform/platform.h"
@@ -83,6 +84,9 @@ int ProbeFileSize(const char* path, bool createIfMissing, std::uint64_t* size) {
     close(descriptor);
     return error;
 }
+
+// Only a separator could make a name a path; a POSIX listing holds none.
+bool NameStaysAsListed(const char* /*directory*/, const char* name) { return std::strchr(name, '/') == nullptr; }
 
 bool IsSameFile(const char* first, const char* second) {
     struct stat firstInfo = {};

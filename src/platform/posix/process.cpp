@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "platform/platform.h"
 
@@ -58,6 +59,16 @@ int SpawnShellAndWait(const char* commandLine, int* status) {
 }  // namespace
 
 void LetWritesFailAtFileSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
+// The system hands the words over as they were given: nothing to convert.
+int ReadCommandLine(int argc, char** argv, CommandLineWords* line) {
+    try {
+        line->words.assign(argv, argv + argc);
+        line->exact.assign(static_cast<std::size_t>(argc), true);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+}
 
 int RunCommandLine(const char* commandLine, int* startError) {
     std::fflush(nullptr);  // keep our own output ahead of the child's

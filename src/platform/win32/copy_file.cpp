@@ -1,6 +1,9 @@
 #include <windows.h>
 
+#include <fcntl.h>
+
 #include "platform/platform.h"
+#include "platform/win32/handle_stream.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/run_log_identity.h"
 #include "platform/win32/wide_path.h"
@@ -14,6 +17,19 @@ int CopyFileReplacing(const char* source, const char* destination) {
     if (const int error = ExtendedPath(destination, &to)) return error;
     if (IsRunLog(destination)) return ERROR_SHARING_VIOLATION;
     return CopyFileW(from.c_str(), to.c_str(), FALSE) ? 0 : LastError();
+}
+
+// Always a new file: a hard link there shares its bytes with a file elsewhere,
+// and a symbolic link (which Wine does not even show as one) points there, so
+// writing into what holds the name could change a file outside the directory.
+std::FILE* OpenCopyDestination(const char* path) {
+    if (IsRunLog(path)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return nullptr;
+    }
+    HANDLE handle = CreateReplacing(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    return StreamOfHandle(handle, _O_NOINHERIT | _O_BINARY | _O_WRONLY, "wb");
 }
 
 }  // namespace platform

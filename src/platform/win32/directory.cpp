@@ -1,6 +1,8 @@
 #include <windows.h>
 
+#include <cstring>
 #include <memory>
+#include <new>
 
 #include "platform/listing_loop.h"
 #include "platform/platform.h"
@@ -27,7 +29,9 @@ bool FileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
 int ListDirectory(const char* directory, const std::function<bool(const char* name, bool isDirectory)>& visit,
                   const std::function<void(const char* name)>& /*passOver*/) {
     std::wstring pattern;
-    if (const int error = ExtendedPath((std::string(directory) + "\\*").c_str(), &pattern)) return error;
+    const std::string text(directory);
+    const bool endsInSeparator = !text.empty() && (text.back() == '\\' || text.back() == '/');
+    if (const int error = ExtendedPath((text + (endsInSeparator ? "*" : "\\*")).c_str(), &pattern)) return error;
     WIN32_FIND_DATAW entry = {};
     HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) return LastError();
@@ -64,8 +68,12 @@ int RenameFileReplacing(const char* source, const char* destination) {
 }
 
 int ProbeFileSize(const char* path, bool createIfMissing, std::uint64_t* size) {
-    HANDLE handle = OpenPath(path, GENERIC_READ, FILE_SHARE_READ, createIfMissing ? OPEN_ALWAYS : OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL);
+    HANDLE handle = OpenPath(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    // Not created through a link that leads nowhere: that would make its
+    // target, wherever it points.
+    if (handle == INVALID_HANDLE_VALUE && createIfMissing && GetLastError() == ERROR_FILE_NOT_FOUND) {
+        handle = CreateReplacing(path, GENERIC_READ, FILE_SHARE_READ);
+    }
     if (handle == INVALID_HANDLE_VALUE) return LastError();
     LARGE_INTEGER end = {};
     const LARGE_INTEGER zero = {};
@@ -74,6 +82,25 @@ int ProbeFileSize(const char* path, bool createIfMissing, std::uint64_t* size) {
     else error = LastError();
     CloseHandle(handle);
     return error;
+}
+
+bool NameStaysAsListed(const char* directory, const char* name) {
+    if (std::strpbrk(name, "\\/:") != nullptr) return false;
+    try {
+        std::wstring wideDirectory;
+        std::wstring wideName;
+        if (WideText(directory, &wideDirectory) != 0 || WideText(name, &wideName) != 0) return false;
+        // The directory with a trailing separator keeps its own last part as
+        // it is; the name joined to it must come back unchanged.
+        std::wstring base;
+        std::wstring joined;
+        if (FullPathName(wideDirectory + L"\\", &base) != 0) return false;
+        if (FullPathName(wideDirectory + L"\\" + wideName, &joined) != 0) return false;
+        if (base.empty() || base.back() != L'\\') base += L'\\';
+        return joined == base + wideName;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 bool IsSameFile(const char* first, const char* second) {

@@ -1,12 +1,12 @@
 #include <windows.h>
 
 #include <fcntl.h>
-#include <io.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/win32/handle_stream.h"
 #include "platform/win32/run_log_identity.h"
 #include "platform/win32/wide_path.h"
 
@@ -42,14 +42,7 @@ std::FILE* OpenSharedStream(const char* path, const char* mode, DWORD share) {
     }
     HANDLE handle = OpenPath(path, access, share, disposition, FILE_ATTRIBUTE_NORMAL);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
-    if (descriptor == -1) {
-        CloseHandle(handle);
-        return nullptr;
-    }
-    std::FILE* stream = _fdopen(descriptor, mode);
-    if (stream == nullptr) _close(descriptor);
-    return stream;
+    return StreamOfHandle(handle, flags, mode);
 }
 
 }  // namespace
@@ -84,14 +77,6 @@ std::FILE* OpenRegularFile(const char* path, std::uint64_t* size, bool* notRegul
     if (stream == nullptr) _close(descriptor);
     *size = static_cast<std::uint64_t>(length.QuadPart);
     return stream;
-}
-
-std::FILE* OpenCopyDestination(const char* path) {
-    if (IsRunLog(path)) {
-        SetLastError(ERROR_SHARING_VIOLATION);
-        return nullptr;
-    }
-    return OpenFileStream(path, "wb");
 }
 
 int SeekStream(std::FILE* stream, std::int64_t offset, int origin) {

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -47,6 +48,10 @@ std::string CurrentDirectory() {
 int ChangeDirectory(const char* path) {
     std::wstring extended;
     if (const int error = ExtendedPath(path, &extended)) return error;
+    // Win32 reads a last part named like a device ("aux.d", "nul") as that
+    // device: the commands would run in the system's device namespace, not in
+    // the directory the path names.
+    if (IsDevicePath(extended) && !IsDevicePath(std::wstring(path, path + std::strlen(path)))) return ERROR_DIRECTORY;
     try {
         std::wstring directory = WithoutExtendedPrefix(extended);
         while (directory.size() > 3 && directory.back() == L'\\') directory.pop_back();
@@ -70,6 +75,29 @@ int ChangeDirectory(const char* path) {
 bool PathExists(const char* path) {
     std::wstring extended;
     return ExtendedPath(path, &extended) == 0 && GetFileAttributesW(extended.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+int AbsolutePath(const char* path, std::string* absolute) {
+    const auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
+    const bool drive = path[0] != '\0' && path[1] == ':' && isSeparator(path[2]);
+    const bool unc = isSeparator(path[0]) && isSeparator(path[1]);
+    if (drive || unc) {
+        *absolute = path;
+        return 0;
+    }
+    if (*path == '\0') return ERROR_PATH_NOT_FOUND;
+    try {
+        std::wstring wide;
+        if (const int error = WideText(path, &wide)) return error;
+        // Resolved as a directory (trailing separator), so that its last part
+        // is not read as a device name.
+        std::wstring full;
+        if (const int error = FullPathName(wide + L"\\", &full)) return error;
+        if (full.size() > 3 && full.back() == L'\\') full.pop_back();
+        return AnsiName(full.c_str(), absolute);
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
 }
 
 }  // namespace platform
