@@ -6,6 +6,7 @@
 
 #include "check/check_options.h"
 #include "check/inspect.h"
+#include "run/json_text.h"
 
 /// 0 with no warning and no error, 1 with warnings only, 2 with any error;
 /// notes do not count.
@@ -16,6 +17,3 @@ int CheckExitCode(const CheckReport& report);
 std::string FormatText(const CheckReport& report, const CheckOptions& options);
 /// The report as one JSON document (with the plan under --plan).
 std::string FormatJson(const CheckReport& report, const CheckOptions& options);
-/// `text` as a JSON string, quotes included: control bytes and bytes above
-/// 0x7E as \u00XX, so that any bytes give valid JSON.
-std::string JsonString(const std::string& text);

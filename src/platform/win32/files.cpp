@@ -56,9 +56,4 @@ int ChangeDirectory(const char* path) {
     }
 }
 
-bool PathExists(const char* path) {
-    std::wstring extended;
-    return ExtendedPath(path, &extended) == 0 && GetFileAttributesW(extended.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 }  // namespace platform

@@ -1,0 +1,36 @@
+// ostmerrow-simulate: what a job does with the codes its commands may return,
+// by the runner's own code on a simulated machine, changing nothing.
+#include <cstdio>
+#include <string>
+
+#include "ostmerrow_version.h"
+#include "simulate/simulate_options.h"
+#include "simulate/simulate_report.h"
+#include "simulate/simulation.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SimulateOptions options;
+    const std::string wrong = ParseSimulateOptions(argc, argv, &options);
+    if (options.help) {
+        std::fputs(kSimulateUsage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s\n", OSTMERROW_VERSION_TEXT);
+        return 0;
+    }
+    if (!wrong.empty()) {
+        std::fprintf(stderr, "ostmerrow-simulate: %s\n%s", wrong.c_str(), kSimulateUsage);
+        return kExitUsage;
+    }
+    const SimulationReport report = Simulate(options);
+    const std::string out = options.json ? FormatSimulationJson(report) : FormatSimulationText(report);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}
