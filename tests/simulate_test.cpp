@@ -45,9 +45,10 @@ public:
         AddRecords(&job, 2 + Below(5));
         job.lines.push_back("[Manager]");
         job.autonomic = Below(4) == 0;
-        std::vector<std::string> options = {"-n", "-d", "-update", "-force"};
+        std::vector<std::string> options = {"-d", "-update", "-force"};
+        if (Below(3) == 0) options.push_back("-n");
         std::shuffle(options.begin(), options.end(), random_);
-        options.resize(Below(4));
+        options.resize(Below(options.size() + 1));
         job.words = job.autonomic ? "{dir} autonomic" : "{dir} {dir}/gf.arg";
         for (const std::string& option : options) job.words += " " + option;
         if (job.autonomic && Below(2) == 0) job.words += " -d";
@@ -62,15 +63,18 @@ private:
         return codes[Below(codes.size())];
     }
 
+    // Restart rules come up most, so that many jobs run again after a restart.
     std::string Rule() {
-        static const char* const kNumbered[] = {"abort_ne ",    "abort_eq ",       "abort_gt ",      "reboot_eq ",
-                                                "reboot_ne ",   "reboot_lt ",      "delayed_eq ",    "no_downgrade ",
-                                                "pkg_missing ", "no_adequate_HW ", "omit_update_eq "};
-        switch (Below(6)) {
+        static const char* const kRestarts[] = {"reboot_eq ", "reboot_ne ", "reboot_lt ", "reboot_gt "};
+        static const char* const kOthers[] = {"abort_ne ",     "abort_eq ",    "abort_gt ",       "delayed_eq ",
+                                              "no_downgrade ", "pkg_missing ", "no_adequate_HW ", "omit_update_eq "};
+        switch (Below(8)) {
         case 0: return "Delayed";
         case 1: return "omit_ret_codes " + std::to_string(AnyCode()) + "," + std::to_string(AnyCode()) + ";";
-        case 2: return "not_omit_flags ";
-        default: return kNumbered[Below(std::size(kNumbered))] + std::to_string(AnyCode());
+        case 2: return Below(2) == 0 ? "not_omit_flags " : "Reboot";
+        case 3:
+        case 4: return kOthers[Below(std::size(kOthers))] + std::to_string(AnyCode());
+        default: return kRestarts[Below(std::size(kRestarts))] + std::to_string(AnyCode());
         }
     }
 
