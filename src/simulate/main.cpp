@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     const SimulationReport report = Simulate(options);
-    const std::string out = options.json ? FormatSimulationJson(report) : FormatSimulationText(report);
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (options.json) WriteSimulationJson(report, stdout);
+    else WriteSimulationText(report, stdout);
     return 0;
 }

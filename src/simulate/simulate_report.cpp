@@ -24,67 +24,74 @@ const char* RestartWords(MachineRestart restart) {
     return "none";
 }
 
-std::string HexCode(std::uint32_t code) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", code);
-    return text;
-}
+void Put(std::FILE* out, const std::string& text) { std::fwrite(text.data(), 1, text.size(), out); }
 
 // A text block under its heading, ending with a line end; "(none)" when empty.
-std::string Block(const char* heading, const std::string& text) {
-    std::string out = std::string("-- ") + heading + "\n";
-    if (text.empty()) return out + "(none)\n";
-    out += text;
-    if (text.back() != '\n') out += '\n';
-    return out;
+void PutBlock(std::FILE* out, const char* heading, const std::string& text) {
+    std::fprintf(out, "-- %s\n", heading);
+    if (text.empty()) {
+        std::fputs("(none)\n", out);
+        return;
+    }
+    Put(out, text);
+    if (text.back() != '\n') std::fputc('\n', out);
 }
 
 }  // namespace
 
-std::string FormatSimulationText(const SimulationReport& report) {
-    std::string out;
+void WriteSimulationText(const SimulationReport& report, std::FILE* out) {
     for (std::size_t i = 0; i < report.runs.size(); ++i) {
         const SimulatedRunReport& run = report.runs[i];
-        out += "== run " + std::to_string(i + 1) + ":";
-        for (const std::string& word : run.words) out += " " + word;
-        out += "\n";
-        out += Block("log", run.log);
-        out += Block("console", run.console);
-        std::string journal;
+        std::fprintf(out, "== run %zu:", i + 1);
+        for (const std::string& word : run.words) std::fprintf(out, " %s", word.c_str());
+        std::fputc('\n', out);
+        PutBlock(out, "log", run.log);
+        PutBlock(out, "console", run.console);
+        std::fputs("-- journal\n", out);
+        if (run.journal.empty()) std::fputs("(none)\n", out);
         for (const JournalChange& change : run.journal) {
-            journal += run.journalName + ":" + std::to_string(change.line) + ": " + change.before + " -> " +
-                       change.after + "\n";
+            std::fprintf(out, "%s:%zu: ", run.journalName.c_str(), change.line);
+            Put(out, change.before);
+            std::fputs(" -> ", out);
+            Put(out, change.after);
+            std::fputc('\n', out);
         }
-        out += Block("journal", journal);
-        out += "-- exit code " + std::to_string(run.exitCode) + " (" + HexCode(run.exitCode) +
-               "): " + ExitCodeMeaning(run.exitCode, run.autonomic) + "\n";
-        out += std::string("-- machine: ") + RestartWords(run.restart) + "\n";
+        std::fprintf(out, "-- exit code %lu (0x%lX): %s\n", static_cast<unsigned long>(run.exitCode),
+                     static_cast<unsigned long>(run.exitCode), ExitCodeMeaning(run.exitCode, run.autonomic).c_str());
+        std::fprintf(out, "-- machine: %s\n", RestartWords(run.restart));
     }
-    return out;
 }
 
-std::string FormatSimulationJson(const SimulationReport& report) {
-    std::string out = "{\"runs\":[";
+void WriteSimulationJson(const SimulationReport& report, std::FILE* out) {
+    std::fputs("{\"runs\":[", out);
     const char* runSeparator = "";
     for (const SimulatedRunReport& run : report.runs) {
-        out += runSeparator;
-        out += "{\"words\":[";
+        std::fprintf(out, "%s{\"words\":[", runSeparator);
         const char* separator = "";
         for (const std::string& word : run.words) {
-            out += separator + JsonString(word);
+            std::fputs(separator, out);
+            Put(out, JsonString(word));
             separator = ",";
         }
-        out += "],\"log\":" + JsonString(run.log) + ",\"console\":" + JsonString(run.console) + ",\"journal\":[";
+        std::fputs("],\"log\":", out);
+        Put(out, JsonString(run.log));
+        std::fputs(",\"console\":", out);
+        Put(out, JsonString(run.console));
+        std::fputs(",\"journal\":[", out);
         separator = "";
         for (const JournalChange& change : run.journal) {
-            out += separator;
-            out += "{\"line\":" + std::to_string(change.line) + ",\"before\":" + JsonString(change.before) +
-                   ",\"after\":" + JsonString(change.after) + "}";
+            std::fprintf(out, "%s{\"line\":%zu,\"before\":", separator, change.line);
+            Put(out, JsonString(change.before));
+            std::fputs(",\"after\":", out);
+            Put(out, JsonString(change.after));
+            std::fputc('}', out);
             separator = ",";
         }
-        out += "],\"exitCode\":" + std::to_string(run.exitCode) + ",\"restart\":\"" + RestartWord(run.restart) + "\"}";
+        std::fprintf(out, "],\"exitCode\":%lu,\"restart\":\"%s\"}", static_cast<unsigned long>(run.exitCode),
+                     RestartWord(run.restart));
         runSeparator = ",";
     }
-    out += "],\"journal\":" + (report.journal ? JsonString(*report.journal) : std::string("null")) + "}\n";
-    return out;
+    std::fputs("],\"journal\":", out);
+    Put(out, report.journal ? JsonString(*report.journal) : std::string("null"));
+    std::fputs("}\n", out);
 }

@@ -62,8 +62,8 @@ SimulatedRunReport RunOnce(const std::vector<std::string>& words) {
     report.console = platform::EndConsoleCapture();
     platform::FinishSimulatedRun();
 
-    const platform::SimulatedMachine& machine = platform::Machine();
-    report.log = machine.run.log;
+    platform::SimulatedMachine& machine = platform::Machine();
+    report.log = std::move(machine.run.log);
     report.autonomic = run.autonomic;
     if (!machine.run.journalKey.empty()) {
         const platform::SimulatedJournal& journal = machine.journals.at(machine.run.journalKey);

@@ -8,6 +8,19 @@ namespace {
 
 std::vector<char> Bytes(const std::string& text) { return std::vector<char>(text.begin(), text.end()); }
 
+std::string Json(const SimulationReport& report) {
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr) return std::string();
+    WriteSimulationJson(report, file);
+    std::rewind(file);
+    std::string text;
+    char chunk[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+    std::fclose(file);
+    return text;
+}
+
 TEST(Simulation, ChangedLinesNameEachLineThatDiffersWithoutItsLineEnd) {
     const auto changes = ChangedLines(Bytes("[Commands]\r\n0 000 a\r\n0 000 b\r\n0 000 c"),
                                       Bytes("[Commands]\r\n1 000 a\r\n0 000 b\r\n1 301 c"));
@@ -38,14 +51,14 @@ TEST(Simulation, TheJsonDocumentCarriesEveryRunAndEscapesItsBytes) {
     run.restart = MachineRestart::Now;
     report.runs = {run};
     report.journal = "1 301 a\"";
-    EXPECT_EQ(FormatSimulationJson(report),
+    EXPECT_EQ(Json(report),
               "{\"runs\":[{\"words\":[\"ostmerrow\",\"/job\",\"/job/gf.arg\"],"
               "\"log\":\"exec command <a>\\u000D\\u000A\",\"console\":\"\\u00E4\","
               "\"journal\":[{\"line\":7,\"before\":\"0 000 a\",\"after\":\"1 301 a\"}],"
               "\"exitCode\":2147483653,\"restart\":\"now\"}],\"journal\":\"1 301 a\\\"\"}\n");
     report.journal.reset();
     report.runs[0].restart = MachineRestart::Pending;
-    const std::string json = FormatSimulationJson(report);
+    const std::string json = Json(report);
     EXPECT_NE(json.find("\"restart\":\"pending\""), std::string::npos);
     EXPECT_NE(json.find("\"journal\":null}"), std::string::npos);
 }
