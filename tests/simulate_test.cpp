@@ -201,6 +201,20 @@ TEST_F(SimulateTest, ASimulationChangesNothingInTheJobsTree) {
     EXPECT_EQ(TreeWithTimes(JobDir()), before);
 }
 
+// An omit item out of range ends the runner with 1 at once; the simulator
+// reports that run and still exits with 0.
+TEST_F(SimulateTest, ARunThatEndsTheRunnerAtOnceIsReportedAsTheRunnerEnds) {
+    fs::create_directories(JobDir() / "fw");
+    WriteArgFile("{dir}/fw", {"0 000 flag omit_ret_codes 99999999999;", "0 000 " + CommandEndingWith(4)});
+    const JsonValue report = Simulate("--code 5=4", Expand("{dir} {dir}/gf.arg"));
+    const Run real = RunPlain();
+    ASSERT_EQ(report["runs"].items.size(), 1u);
+    EXPECT_EQ(report["runs"].items[0]["exitCode"].number, 1);
+    EXPECT_EQ(real.exitCode, 1u);
+    EXPECT_EQ(WithoutDate(report["runs"].items[0]["log"].text), WithoutDate(ReadFile("Ostmerrow.log")));
+    EXPECT_EQ(report["journal"].text, ReadFile("gf.arg"));
+}
+
 TEST_F(SimulateTest, AJobWithoutItsArgumentFileIsASimulatedOutcome) {
     const JsonValue report = Simulate("", Expand("{dir} {dir}/missing.arg"));
     ASSERT_EQ(report["runs"].items.size(), 1u);

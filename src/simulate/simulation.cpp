@@ -1,5 +1,7 @@
 #include "simulate/simulation.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "job/command_line.h"
@@ -45,23 +47,13 @@ void SetUpMachine(const SimulateOptions& options) {
     machine.restartPrivilege = !options.noRestartPrivilege;
 }
 
-// Each run gets words of its own: the runner keeps pointers into them.
-SimulatedRunReport RunOnce(const std::vector<std::string>& words) {
+// What the run left on the machine, with its exit code.
+SimulatedRunReport CollectRun(const std::vector<std::string>& words, const RunState& run, std::uint32_t exitCode) {
     SimulatedRunReport report;
     report.words = words;
-    std::vector<std::vector<char>> texts;
-    for (const std::string& word : words) texts.emplace_back(word.c_str(), word.c_str() + word.size() + 1);
-    std::vector<char*> argv;
-    for (std::vector<char>& text : texts) argv.push_back(text.data());
-    argv.push_back(nullptr);
-
-    platform::StartSimulatedRun();
-    platform::BeginConsoleCapture();
-    RunState run;
-    report.exitCode = RunProgram(run, static_cast<int>(words.size()), argv.data());
+    report.exitCode = exitCode;
     report.console = platform::EndConsoleCapture();
     platform::FinishSimulatedRun();
-
     platform::SimulatedMachine& machine = platform::Machine();
     report.log = std::move(machine.run.log);
     report.autonomic = run.autonomic;
@@ -73,6 +65,53 @@ SimulatedRunReport RunOnce(const std::vector<std::string>& words) {
     if (machine.run.restartedNow) report.restart = MachineRestart::Now;
     else if (run.delayedReboot) report.restart = MachineRestart::Pending;
     return report;
+}
+
+// The argument file's text after the last run that opened one.
+void TakeFinalJournal(SimulationReport* report, const std::string& journalKey) {
+    if (journalKey.empty()) return;
+    const std::vector<char>& bytes = platform::Machine().journals.at(journalKey).bytes;
+    report->journal = std::string(bytes.begin(), bytes.end());
+}
+
+// The simulation under way, for the one way a job ends the whole process: an
+// omit item out of range makes the runner exit with 1 at once.
+struct SimulationUnderWay {
+    const std::vector<std::string>* words = nullptr;
+    const RunState* run = nullptr;
+    SimulationReport* report = nullptr;
+    const std::string* journalKey = nullptr;
+    std::function<void(const SimulationReport&)> endedEarly;
+};
+SimulationUnderWay underWay;
+
+void ReportProcessEnd() {
+    if (underWay.run == nullptr) return;
+    underWay.report->runs.push_back(CollectRun(*underWay.words, *underWay.run, 1));
+    if (!platform::Machine().run.journalKey.empty())
+        TakeFinalJournal(underWay.report, platform::Machine().run.journalKey);
+    else TakeFinalJournal(underWay.report, *underWay.journalKey);
+    underWay.endedEarly(*underWay.report);
+    std::fflush(stdout);
+    // The job's end is a simulated outcome: the simulator itself succeeded.
+    std::_Exit(0);
+}
+
+// Each run gets words of its own: the runner keeps pointers into them.
+SimulatedRunReport RunOnce(const std::vector<std::string>& words) {
+    std::vector<std::vector<char>> texts;
+    for (const std::string& word : words) texts.emplace_back(word.c_str(), word.c_str() + word.size() + 1);
+    std::vector<char*> argv;
+    for (std::vector<char>& text : texts) argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    platform::StartSimulatedRun();
+    platform::BeginConsoleCapture();
+    RunState run;
+    underWay.run = &run;
+    const std::uint32_t exitCode = RunProgram(run, static_cast<int>(words.size()), argv.data());
+    underWay.run = nullptr;
+    return CollectRun(words, run, exitCode);
 }
 
 std::string LineText(const std::vector<char>& text, std::size_t start, std::size_t end) {
@@ -134,7 +173,8 @@ std::string ExitCodeMeaning(std::uint32_t exitCode, bool autonomic) {
     }
 }
 
-SimulationReport Simulate(const SimulateOptions& options) {
+SimulationReport Simulate(const SimulateOptions& options,
+                          const std::function<void(const SimulationReport&)>& endedEarly) {
     SetUpMachine(options);
     std::vector<std::string> words;
     words.push_back(options.program.empty() ? DefaultProgram() : options.program);
@@ -144,16 +184,17 @@ SimulationReport Simulate(const SimulateOptions& options) {
     const std::string startDirectory = platform::CurrentDirectory();
     SimulationReport report;
     std::string lastJournalKey;
+    underWay = {&words, nullptr, &report, &lastJournalKey, endedEarly};
+    static const bool registered = std::atexit(ReportProcessEnd) == 0;
+    (void)registered;
     for (int i = 0; i < options.runs; ++i) {
         platform::ChangeDirectory(startDirectory.c_str());
         report.runs.push_back(RunOnce(words));
         if (!platform::Machine().run.journalKey.empty()) lastJournalKey = platform::Machine().run.journalKey;
         if (report.runs.back().restart != MachineRestart::Now) break;
     }
+    underWay = SimulationUnderWay{};
     platform::ChangeDirectory(startDirectory.c_str());
-    if (!lastJournalKey.empty()) {
-        const std::vector<char>& bytes = platform::Machine().journals.at(lastJournalKey).bytes;
-        report.journal = std::string(bytes.begin(), bytes.end());
-    }
+    TakeFinalJournal(&report, lastJournalKey);
     return report;
 }

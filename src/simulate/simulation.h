@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,8 +37,12 @@ struct SimulationReport {
 };
 
 /// Runs the job as the options describe. Changes nothing on the machine; the
-/// current directory is the same afterwards.
-SimulationReport Simulate(const SimulateOptions& options);
+/// current directory is the same afterwards. When the job ends the process
+/// itself (the runner's exit with 1 on an omit item out of range), that run
+/// counts with exit code 1: `endedEarly` gets the report so far, and the
+/// process then exits with 0.
+SimulationReport Simulate(const SimulateOptions& options,
+                          const std::function<void(const SimulationReport&)>& endedEarly);
 
 /// The lines that differ between two texts of the same size, in order.
 std::vector<JournalChange> ChangedLines(const std::vector<char>& before, const std::vector<char>& after);
