@@ -9,5 +9,7 @@
 /// A command line of the build's interpreter that ends with `code`.
 std::string CommandEndingWith(std::int32_t code);
 /// Codes a command gives back as they are on this build (the host build
-/// carries a low byte, and its shell's 127 reads as "not found").
+/// carries a low byte, and its shell's 127 reads as "not found"). Never -1,
+/// which the runner takes for an interpreter that could not start and logs
+/// with whatever the C runtime left in errno.
 std::vector<std::int32_t> CodesCarriedWhole();

@@ -8,6 +8,7 @@
 #include "job/program.h"
 #include "platform/simulated/simulated_machine.h"
 #include "run/codes.h"
+#include "run/run_log.h"
 #include "run/run_state.h"
 
 namespace {
@@ -78,7 +79,7 @@ void TakeFinalJournal(SimulationReport* report, const std::string& journalKey) {
 // omit item out of range makes the runner exit with 1 at once.
 struct SimulationUnderWay {
     const std::vector<std::string>* words = nullptr;
-    const RunState* run = nullptr;
+    RunState* run = nullptr;
     SimulationReport* report = nullptr;
     const std::string* journalKey = nullptr;
     std::function<void(const SimulationReport&)> endedEarly;
@@ -87,6 +88,8 @@ SimulationUnderWay underWay;
 
 void ReportProcessEnd() {
     if (underWay.run == nullptr) return;
+    // The run ended before it closed its log; what it wrote is kept.
+    CloseRunLog(*underWay.run);
     underWay.report->runs.push_back(CollectRun(*underWay.words, *underWay.run, 1));
     if (!platform::Machine().run.journalKey.empty())
         TakeFinalJournal(underWay.report, platform::Machine().run.journalKey);
@@ -163,6 +166,7 @@ std::string ExitCodeMeaning(std::uint32_t exitCode, bool autonomic) {
     const std::string pending = delayed ? ", a delayed restart pending" : "";
     switch (exitCode & ~DelayedRebootBit) {
     case 0: return "success" + pending;
+    case 1: return "the runner ended at once (an omit item out of range)";
     case 2: return "aborted by a rule" + pending;
     case 5: return "restart started" + pending;
     case 6: return "a restart rule fired under -n" + pending;

@@ -37,7 +37,7 @@ TEST(Simulation, ExitCodesAreNamedByStyle) {
     EXPECT_EQ(ExitCodeMeaning(0x100002, false), "aborted by a rule, a delayed restart pending");
     EXPECT_EQ(ExitCodeMeaning(2, true), "a restart rule fired");
     EXPECT_EQ(ExitCodeMeaning(0x22030003, true), "the job could not be run (see the log)");
-    EXPECT_EQ(ExitCodeMeaning(1, false), "an exit code the runner does not give");
+    EXPECT_EQ(ExitCodeMeaning(3, false), "an exit code the runner does not give");
 }
 
 TEST(Simulation, TheJsonDocumentCarriesEveryRunAndEscapesItsBytes) {
