@@ -207,7 +207,7 @@ TEST_F(SimulateTest, ARunThatEndsTheRunnerAtOnceIsReportedAsTheRunnerEnds) {
     fs::create_directories(JobDir() / "fw");
     WriteArgFile("{dir}/fw", {"0 000 flag omit_ret_codes 99999999999;", "0 000 " + CommandEndingWith(4)});
     const JsonValue report = Simulate("--code 5=4", Expand("{dir} {dir}/gf.arg"));
-    const Run real = RunPlain();
+    const Run real = RunOstmerrow("{dir} {dir}/gf.arg");
     ASSERT_EQ(report["runs"].items.size(), 1u);
     EXPECT_EQ(report["runs"].items[0]["exitCode"].number, 1);
     EXPECT_EQ(real.exitCode, 1u);
