@@ -6,7 +6,7 @@ cd "$(dirname "$0")/../src"
 
 allowed_for() {
   case $1 in
-    check|scramble) echo "$1 job argfile rules sysactions staging run platform" ;;
+    check|scramble|simulate) echo "$1 job argfile rules sysactions staging run platform" ;;
     job)        echo "job argfile rules sysactions staging run platform" ;;
     argfile)    echo "argfile rules sysactions run platform" ;;
     rules)      echo "rules sysactions run platform" ;;

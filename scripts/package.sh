@@ -105,7 +105,7 @@ package() {
   mkdir -p "$unpacked"
   (cd "$unpacked" && cmake -E tar xf "$zip")
   local top=$unpacked/$name
-  local programs=(Ostmerrow.exe ostmerrow-scramble.exe ostmerrow-check.exe)
+  local programs=(Ostmerrow.exe ostmerrow-scramble.exe ostmerrow-check.exe ostmerrow-simulate.exe)
   for file in "${programs[@]/#/bin/}"; do
     [ -f "$top/$file" ] || fail "$name.zip lacks $file"
   done

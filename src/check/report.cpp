@@ -79,25 +79,6 @@ int WriteText(const ReportParts& parts, const CheckOptions& options, const Repor
     return ExitCodeOf(counts);
 }
 
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"') {
-            out += "\\\"";
-        } else if (c == '\\') {
-            out += "\\\\";
-        } else if (byte < 0x20 || byte > 0x7E) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04X", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 int WriteJson(const ReportParts& parts, const CheckOptions& options, const ReportOutput& out) {
     out("{\"file\":" + JsonString(options.file) +
         ",\"checked\":{\"style\":" + JsonString(options.autonomic ? "autonomic" : "plain") +

@@ -7,6 +7,7 @@
 
 #include "check/check_options.h"
 #include "check/inspect.h"
+#include "run/json_text.h"
 
 /// The checker's exit codes.
 constexpr int kExitNothingFound = 0;
@@ -37,6 +38,3 @@ int WriteText(const ReportParts& parts, const CheckOptions& options, const Repor
 /// The report as one JSON document (with the plan under --plan). Gives the
 /// exit code as WriteText does.
 int WriteJson(const ReportParts& parts, const CheckOptions& options, const ReportOutput& out);
-/// `text` as a JSON string, quotes included: control bytes and bytes above
-/// 0x7E as \u00XX, so that any bytes give valid JSON.
-std::string JsonString(const std::string& text);

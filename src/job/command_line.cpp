@@ -9,12 +9,13 @@
 #include "run/codes.h"
 #include "run/text.h"
 
+const char kMiniNTKey[] = "SYSTEM\\CurrentControlSet\\Control\\MiniNT";
+
 namespace {
 
 const char kVersionWord[] = "-version";
 const char kAutonomicWord[] = "autonomic";
 const char kOrbModeWord[] = "orbmode";
-const char kMiniNTKey[] = "SYSTEM\\CurrentControlSet\\Control\\MiniNT";
 const char kExternalVariableOption[] = "-external-variable";
 const char kUnfilledPlaceholder[] = "<ExternalVariable>";
 

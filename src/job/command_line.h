@@ -11,6 +11,8 @@
 /// True (after printing the version) when any word, the program path included,
 /// is "-version"; the entry then ends with 0.
 bool PrintVersion(int argc, char** argv);
+/// The key whose presence marks a preinstallation environment (HKEY_LOCAL_MACHINE).
+extern const char kMiniNTKey[];
 /// True when the MiniNT key of a preinstallation environment can be opened.
 bool DetectMiniNT();
 /// Fills the style, options and directories of `run` and changes the current

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/command_path.h"
+#include "platform/words_as_given.h"
 
 FakePlatform& Fake() {
     static FakePlatform fake;
@@ -240,6 +241,7 @@ int InitiateImmediateRestart() {
 }
 void CloseToken(TokenHandle) { Record("close token"); }
 
+int ReadCommandLine(int argc, char** argv, CommandLineWords* line) { return WordsAsGiven(argc, argv, line); }
 void LetWritesFailAtFileSizeLimit() {}
 int RunCommandLine(const char* commandLine, int* startError) {
     if (Fails("run")) {

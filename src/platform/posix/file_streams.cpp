@@ -2,7 +2,6 @@
 // exec).
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/types.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
@@ -16,14 +15,6 @@ std::FILE* OpenFileStream(const char* path, const char* mode) {
     std::snprintf(closedOnExec, sizeof closedOnExec, "%se", mode);
     return std::fopen(path, closedOnExec);
 }
-
-static_assert(sizeof(off_t) >= 8, "stream positions need 64 bits");
-
-int SeekStream(std::FILE* stream, std::int64_t offset, int origin) {
-    return ::fseeko(stream, static_cast<off_t>(offset), origin) == 0 ? 0 : -1;
-}
-
-std::int64_t TellStream(std::FILE* stream) { return static_cast<std::int64_t>(::ftello(stream)); }
 
 std::FILE* OpenRegularFile(const char* path, std::uint64_t* size, bool* notRegular) {
     *notRegular = false;

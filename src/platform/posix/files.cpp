@@ -1,4 +1,3 @@
-#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <climits>
@@ -39,11 +38,6 @@ std::string CurrentDirectory() {
 }
 
 int ChangeDirectory(const char* path) { return chdir(path) == 0 ? 0 : errno; }
-
-bool PathExists(const char* path) {
-    struct stat info = {};
-    return stat(path, &info) == 0;
-}
 
 int AbsolutePath(const char* path, std::string* absolute) {
     if (*path == '/') {

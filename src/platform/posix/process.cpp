@@ -11,6 +11,7 @@
 #include <new>
 
 #include "platform/platform.h"
+#include "platform/words_as_given.h"
 
 extern char** environ;
 
@@ -60,15 +61,7 @@ int SpawnShellAndWait(const char* commandLine, int* status) {
 
 void LetWritesFailAtFileSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
 // The system hands the words over as they were given: nothing to convert.
-int ReadCommandLine(int argc, char** argv, CommandLineWords* line) {
-    try {
-        line->words.assign(argv, argv + argc);
-        line->exact.assign(static_cast<std::size_t>(argc), true);
-        return 0;
-    } catch (const std::bad_alloc&) {
-        return ENOMEM;
-    }
-}
+int ReadCommandLine(int argc, char** argv, CommandLineWords* line) { return WordsAsGiven(argc, argv, line); }
 
 int RunCommandLine(const char* commandLine, int* startError) {
     std::fflush(nullptr);  // keep our own output ahead of the child's

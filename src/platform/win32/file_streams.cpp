@@ -79,12 +79,6 @@ std::FILE* OpenRegularFile(const char* path, std::uint64_t* size, bool* notRegul
     return stream;
 }
 
-int SeekStream(std::FILE* stream, std::int64_t offset, int origin) {
-    return ::_fseeki64(stream, offset, origin) == 0 ? 0 : -1;
-}
-
-std::int64_t TellStream(std::FILE* stream) { return ::_ftelli64(stream); }
-
 // Others may read the run log, and another run may append its block to it;
 // its share mode refuses a delete, and its identity a copy over it or a
 // truncation, with 32 while it is open.

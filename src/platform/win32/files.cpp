@@ -72,11 +72,6 @@ int ChangeDirectory(const char* path) {
     }
 }
 
-bool PathExists(const char* path) {
-    std::wstring extended;
-    return ExtendedPath(path, &extended) == 0 && GetFileAttributesW(extended.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 int AbsolutePath(const char* path, std::string* absolute) {
     const auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
     const bool drive = path[0] != '\0' && path[1] == ':' && isSeparator(path[2]);

@@ -1,0 +1,11 @@
+// The runner's whole sequence from its words to its exit code, callable by any
+// program that carries out the job code.
+#pragma once
+
+#include <cstdint>
+
+#include "run/run_state.h"
+
+/// Prints the version or carries out the job the words name, with `run` as
+/// the run's record, and gives the exit code. The run log is closed on return.
+std::uint32_t RunProgram(RunState& run, int argc, char** argv);

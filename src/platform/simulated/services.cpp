@@ -1,0 +1,83 @@
+// The agent service of the simulated machine: missing, or present in the state
+// the simulator gave, which its start and stop then change. A pending stop is
+// reported once and then counts as finished. Nothing waits.
+#include <cstring>
+
+#include "platform/simulated/simulated_machine.h"
+#include "platform/windows_errors.h"
+
+namespace platform {
+
+namespace {
+
+constexpr ServiceHandle kManagerHandle = 1;
+constexpr ServiceHandle kServiceHandle = 2;
+// What the configuration needs beside the program path and its terminating zero.
+constexpr std::uint32_t kConfigHeaderSize = 64;
+
+std::string& OpenedServiceName() {
+    static std::string name;
+    return name;
+}
+
+}  // namespace
+
+int OpenServiceManager(ServiceHandle* manager) {
+    *manager = kManagerHandle;
+    return 0;
+}
+
+int OpenNamedService(ServiceHandle /*manager*/, const char* name, ServiceHandle* service) {
+    if (!Machine().servicePresent) return kErrorServiceDoesNotExist;
+    OpenedServiceName() = name;
+    *service = kServiceHandle;
+    return 0;
+}
+
+int QueryServiceState(ServiceHandle /*service*/, ServiceState* state) {
+    SimulatedMachine& machine = Machine();
+    if (machine.serviceStopPending) {
+        machine.serviceStopPending = false;
+        machine.serviceState = ServiceState::Stopped;
+        *state = ServiceState::StopPending;
+        return 0;
+    }
+    *state = machine.serviceState;
+    return 0;
+}
+
+int StartNamedService(ServiceHandle /*service*/) {
+    SimulatedMachine& machine = Machine();
+    if (machine.serviceStopPending || machine.serviceState == ServiceState::Running) {
+        return kErrorServiceAlreadyRunning;
+    }
+    machine.serviceState = ServiceState::Running;
+    return 0;
+}
+
+int StopNamedService(ServiceHandle /*service*/) {
+    SimulatedMachine& machine = Machine();
+    if (machine.serviceStopPending) return kErrorServiceCannotAcceptControl;
+    if (machine.serviceState != ServiceState::Running) return kErrorServiceNotActive;
+    machine.serviceState = ServiceState::Stopped;
+    return 0;
+}
+
+int QueryServiceBinaryPath(ServiceHandle /*service*/, void* buffer, std::uint32_t bufferSize, const char** binaryPath) {
+    const SimulatedMachine& machine = Machine();
+    const std::string path = machine.serviceBinary.empty() ? OpenedServiceName() + ".exe" : machine.serviceBinary;
+    if (bufferSize < kConfigHeaderSize || bufferSize - kConfigHeaderSize < path.size() + 1) {
+        return kErrorInsufficientBuffer;
+    }
+    char* bytes = static_cast<char*>(buffer);
+    std::memset(bytes, 0, kConfigHeaderSize);
+    std::memcpy(bytes + kConfigHeaderSize, path.c_str(), path.size() + 1);
+    *binaryPath = bytes + kConfigHeaderSize;
+    return 0;
+}
+
+void CloseServiceHandle(ServiceHandle) {}
+
+void SleepMilliseconds(unsigned) {}
+
+}  // namespace platform

@@ -1,0 +1,84 @@
+// The simulated machine: a third implementation of platform.h, linked instead
+// of the real one into the simulator only. The job code runs on it unchanged.
+// It reads the real machine where the runner only reads (the argument file,
+// directory listings, file existence and identity, the files a copy reads)
+// and holds everything else in memory: the argument file as the journal, the
+// run log, the files the runs create or delete, the registry values, the agent
+// service, the restart, the environment and the answers of the commands.
+// Nothing on the real machine is written, created, deleted, started or
+// restarted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+/// What the simulated interpreter answers for one command line.
+struct CommandAnswer {
+    bool notFound = false;  ///< answered as a command it cannot find
+    std::int32_t code = 0;  ///< the command's return code otherwise
+};
+
+/// An argument file as the simulated machine holds it: read once from the
+/// real machine, then changed in memory by every run.
+struct SimulatedJournal {
+    std::string name;         ///< the path the job opened it by the first time
+    std::vector<char> bytes;  ///< its content now
+};
+
+/// What one run did that the machine keeps apart from the rest.
+struct SimulatedRun {
+    std::string log;            ///< the run log's text as this run wrote it
+    bool restartedNow = false;  ///< an immediate restart was started
+    /// The argument file this run opened (its key in `journals`), empty when none.
+    std::string journalKey;
+    std::vector<char> journalBefore;  ///< its bytes when the run opened it
+};
+
+struct SimulatedMachine {
+    // Set up before the first run.
+    /// Answers the command line that the record on `line` (1-based; 0 when not
+    /// known) hands to the interpreter.
+    std::function<CommandAnswer(std::size_t line, const std::string& commandLine)> answerCommand;
+    /// Registry values by "KEY\NAME", key and name as given; their keys and every
+    /// key above them exist. Keys are told apart without regard to case.
+    std::map<std::string, std::string> registryValues;
+    std::set<std::string> registryKeys;  ///< further keys that exist without values
+    bool servicePresent = false;
+    ServiceState serviceState = ServiceState::Stopped;
+    bool serviceStopPending = false;  ///< a pending stop, reported once as StopPending
+    std::string serviceBinary;        ///< the configured program path; empty: "<name>.exe"
+    bool restartPrivilege = true;
+
+    // Kept across runs, as a disk keeps them across a restart.
+    std::map<std::string, SimulatedJournal> journals;  ///< by absolute path
+    std::map<std::string, bool> files;                 ///< created (true) or deleted (false), by absolute path
+
+    SimulatedRun run;
+};
+
+/// The one machine every simulated platform call works on.
+SimulatedMachine& Machine();
+
+/// Starts a run on the machine as after a boot: a fresh environment, no
+/// restart, nothing logged.
+void StartSimulatedRun();
+/// Ends the run: its log collected. The run's record stays in `Machine().run`.
+void FinishSimulatedRun();
+/// The absolute, normalised form of `path` by which the machine keeps files.
+std::string SimulatedPathKey(const std::string& path);
+
+/// While captured, what the program writes to its standard output is kept
+/// instead of written; EndConsoleCapture gives it back and restores the output.
+void BeginConsoleCapture();
+std::string EndConsoleCapture();
+
+}  // namespace platform

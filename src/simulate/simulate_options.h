@@ -1,0 +1,46 @@
+// The simulator's command line: the runner's words and the machine they run on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+/// A selector and the return code of the commands it picks.
+struct CodeChoice {
+    std::string selector;
+    std::int32_t code = 0;
+};
+
+struct SimulateOptions {
+    std::vector<std::string> words;  ///< the runner's words after its program path
+    std::string program;             ///< the runner's own path; empty: its file in the current directory
+    std::vector<CodeChoice> codes;   ///< in the order given; the first that picks a command wins
+    std::vector<std::string> notFound;
+    bool preinstall = false;
+    /// Registry values: "KEY\NAME" and its data.
+    std::vector<std::pair<std::string, std::string>> registry;
+    std::string service = "missing";  ///< missing, stopped, running or stop_pending
+    std::string serviceBinary;
+    bool noRestartPrivilege = false;
+    int runs = 10;
+    bool json = false;
+    bool help = false;
+    bool version = false;
+};
+
+/// Reads the words behind the program name. Empty on success; otherwise what
+/// is wrong with them.
+std::string ParseSimulateOptions(int argc, const char* const* argv, SimulateOptions* options);
+
+/// Reads a 32-bit return code: decimal, possibly negative, or 0x hexadecimal.
+/// False when the text is no such number or lies outside 32 bits.
+bool ReadReturnCode(const std::string& text, std::int32_t* code);
+
+/// True when `selector` picks the command that the record on `line` hands to
+/// the interpreter: a selector of digits only names a line of the argument
+/// file, any other the text the command line begins with.
+bool SelectorPicks(const std::string& selector, std::size_t line, const std::string& commandLine);
+
+/// The text of --help.
+extern const char kSimulateUsage[];

@@ -1,0 +1,115 @@
+#include "simulate/simulate_options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::string Parse(std::vector<const char*> words, SimulateOptions* options) {
+    words.insert(words.begin(), "ostmerrow-simulate");
+    return ParseSimulateOptions(static_cast<int>(words.size()), words.data(), options);
+}
+
+TEST(SimulateOptions, ReadsEveryOptionAndTakesTheWordsBehindTheSeparatorAsTheyStand) {
+    SimulateOptions options;
+    EXPECT_EQ(Parse({"--program",
+                     "C:\\job\\Ostmerrow.exe",
+                     "--code",
+                     "7=3010",
+                     "--code",
+                     "setup.exe=0x80000000",
+                     "--not-found",
+                     "Quorlix",
+                     "--preinstall",
+                     "--registry",
+                     "SOFTWARE\\Suite\\Path=C:\\S=1",
+                     "--service",
+                     "stop_pending",
+                     "--service-binary",
+                     "C:\\agent.exe",
+                     "--no-restart-privilege",
+                     "--runs",
+                     "3",
+                     "--format=json",
+                     "--",
+                     "autonomic",
+                     "--code",
+                     "-d"},
+                    &options),
+              "");
+    EXPECT_EQ(options.program, "C:\\job\\Ostmerrow.exe");
+    ASSERT_EQ(options.codes.size(), 2u);
+    EXPECT_EQ(options.codes[0].selector, "7");
+    EXPECT_EQ(options.codes[0].code, 3010);
+    EXPECT_EQ(options.codes[1].selector, "setup.exe");
+    EXPECT_EQ(options.codes[1].code, INT32_MIN);
+    EXPECT_EQ(options.notFound, std::vector<std::string>{"Quorlix"});
+    EXPECT_TRUE(options.preinstall && options.noRestartPrivilege && options.json);
+    ASSERT_EQ(options.registry.size(), 1u);
+    EXPECT_EQ(options.registry[0].first, "SOFTWARE\\Suite\\Path");
+    EXPECT_EQ(options.registry[0].second, "C:\\S=1");
+    EXPECT_EQ(options.service, "stop_pending");
+    EXPECT_EQ(options.serviceBinary, "C:\\agent.exe");
+    EXPECT_EQ(options.runs, 3);
+    EXPECT_EQ(options.words, (std::vector<std::string>{"autonomic", "--code", "-d"}));
+}
+
+TEST(SimulateOptions, AWrongCommandLineIsNamed) {
+    const std::vector<std::vector<const char*>> wrong = {
+        {"gf.arg"},                        // words without the separator
+        {"--code", "7", "--"},             // no code
+        {"--code", "=1", "--"},            // no selector
+        {"--code", "7=4294967296", "--"},  // beyond 32 bits
+        {"--code", "7=12ab", "--"},
+        {"--service", "paused", "--"},
+        {"--registry", "NoKey=1", "--"},
+        {"--runs", "0", "--"},
+        {"--program"},
+        {"--bogus", "--"},
+    };
+    for (const auto& words : wrong) {
+        SimulateOptions options;
+        EXPECT_NE(Parse(words, &options), "") << words[0];
+    }
+}
+
+TEST(SimulateOptions, ReturnCodesAreThirtyTwoBitsInDecimalOrHex) {
+    const struct {
+        const char* text;
+        bool valid;
+        std::int32_t code;
+    } cases[] = {
+        {"0", true, 0},
+        {"3010", true, 3010},
+        {"-1", true, -1},
+        {"-2147483648", true, INT32_MIN},
+        {"4294967295", true, -1},
+        {"0xFFFFFFFF", true, -1},
+        {"0x80070643", true, static_cast<std::int32_t>(0x80070643u)},
+        {"-2147483649", false, 0},
+        {"0x100000000", false, 0},
+        {"", false, 0},
+        {"0x", false, 0},
+        {"-", false, 0},
+        {"1e3", false, 0},
+        {"-0x1", false, 0},
+    };
+    for (const auto& c : cases) {
+        std::int32_t code = 0;
+        EXPECT_EQ(ReadReturnCode(c.text, &code), c.valid) << c.text;
+        if (c.valid) {
+            EXPECT_EQ(code, c.code) << c.text;
+        }
+    }
+}
+
+TEST(SimulateOptions, ASelectorOfDigitsNamesALineAnyOtherTheCommandsBeginning) {
+    EXPECT_TRUE(SelectorPicks("12", 12, "setup.exe /s"));
+    EXPECT_FALSE(SelectorPicks("12", 13, "12 monkeys"));
+    EXPECT_TRUE(SelectorPicks("setup", 3, "setup.exe /s"));
+    EXPECT_FALSE(SelectorPicks("setup.exe /s /q", 3, "setup.exe /s"));
+    EXPECT_FALSE(SelectorPicks("Setup", 3, "setup.exe"));
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+#include "simulate/simulation.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "job/command_line.h"
+#include "job/program.h"
+#include "platform/simulated/simulated_machine.h"
+#include "run/codes.h"
+#include "run/run_log.h"
+#include "run/run_state.h"
+
+namespace {
+
+// The runner's own path when none is given: its file in the current directory.
+std::string DefaultProgram() {
+    const std::string directory = platform::CurrentDirectory();
+    return directory.empty() ? std::string(OSTMERROW_RUNNER_FILE_NAME)
+                             : directory + platform::kPathSeparator + OSTMERROW_RUNNER_FILE_NAME;
+}
+
+void SetUpMachine(const SimulateOptions& options) {
+    platform::SimulatedMachine& machine = platform::Machine();
+    machine.answerCommand = [&options](std::size_t line, const std::string& commandLine) {
+        platform::CommandAnswer answer;
+        for (const std::string& selector : options.notFound) {
+            if (SelectorPicks(selector, line, commandLine)) {
+                answer.notFound = true;
+                return answer;
+            }
+        }
+        for (const CodeChoice& choice : options.codes) {
+            if (SelectorPicks(choice.selector, line, commandLine)) {
+                answer.code = choice.code;
+                break;
+            }
+        }
+        return answer;
+    };
+    for (const auto& value : options.registry) machine.registryValues[value.first] = value.second;
+    if (options.preinstall) machine.registryKeys.insert(kMiniNTKey);
+    machine.servicePresent = options.service != "missing";
+    machine.serviceState =
+        options.service == "running" ? platform::ServiceState::Running : platform::ServiceState::Stopped;
+    machine.serviceStopPending = options.service == "stop_pending";
+    machine.serviceBinary = options.serviceBinary;
+    machine.restartPrivilege = !options.noRestartPrivilege;
+}
+
+// What the run left on the machine, with its exit code.
+SimulatedRunReport CollectRun(const std::vector<std::string>& words, const RunState& run, std::uint32_t exitCode) {
+    SimulatedRunReport report;
+    report.words = words;
+    report.exitCode = exitCode;
+    report.console = platform::EndConsoleCapture();
+    platform::FinishSimulatedRun();
+    platform::SimulatedMachine& machine = platform::Machine();
+    report.log = std::move(machine.run.log);
+    report.autonomic = run.autonomic;
+    if (!machine.run.journalKey.empty()) {
+        const platform::SimulatedJournal& journal = machine.journals.at(machine.run.journalKey);
+        report.journalName = journal.name;
+        report.journal = ChangedLines(machine.run.journalBefore, journal.bytes);
+    }
+    if (machine.run.restartedNow) report.restart = MachineRestart::Now;
+    else if (run.delayedReboot) report.restart = MachineRestart::Pending;
+    return report;
+}
+
+// The argument file's text after the last run that opened one.
+void TakeFinalJournal(SimulationReport* report, const std::string& journalKey) {
+    if (journalKey.empty()) return;
+    const std::vector<char>& bytes = platform::Machine().journals.at(journalKey).bytes;
+    report->journal = std::string(bytes.begin(), bytes.end());
+}
+
+// The simulation under way, for the one way a job ends the whole process: an
+// omit item out of range makes the runner exit with 1 at once.
+struct SimulationUnderWay {
+    const std::vector<std::string>* words = nullptr;
+    RunState* run = nullptr;
+    SimulationReport* report = nullptr;
+    const std::string* journalKey = nullptr;
+    std::function<void(const SimulationReport&)> endedEarly;
+};
+SimulationUnderWay underWay;
+
+void ReportProcessEnd() {
+    if (underWay.run == nullptr) return;
+    // The run ended before it closed its log; what it wrote is kept.
+    CloseRunLog(*underWay.run);
+    underWay.report->runs.push_back(CollectRun(*underWay.words, *underWay.run, 1));
+    if (!platform::Machine().run.journalKey.empty())
+        TakeFinalJournal(underWay.report, platform::Machine().run.journalKey);
+    else TakeFinalJournal(underWay.report, *underWay.journalKey);
+    underWay.endedEarly(*underWay.report);
+    std::fflush(stdout);
+    // The job's end is a simulated outcome: the simulator itself succeeded.
+    std::_Exit(0);
+}
+
+// Each run gets words of its own: the runner keeps pointers into them.
+SimulatedRunReport RunOnce(const std::vector<std::string>& words) {
+    std::vector<std::vector<char>> texts;
+    for (const std::string& word : words) texts.emplace_back(word.c_str(), word.c_str() + word.size() + 1);
+    std::vector<char*> argv;
+    for (std::vector<char>& text : texts) argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    platform::StartSimulatedRun();
+    platform::BeginConsoleCapture();
+    RunState run;
+    underWay.run = &run;
+    const std::uint32_t exitCode = RunProgram(run, static_cast<int>(words.size()), argv.data());
+    underWay.run = nullptr;
+    return CollectRun(words, run, exitCode);
+}
+
+std::string LineText(const std::vector<char>& text, std::size_t start, std::size_t end) {
+    std::size_t stop = end;
+    if (stop > start && text[stop - 1] == '\r') --stop;
+    return std::string(text.data() + start, stop - start);
+}
+
+}  // namespace
+
+std::vector<JournalChange> ChangedLines(const std::vector<char>& before, const std::vector<char>& after) {
+    std::vector<JournalChange> changes;
+    if (before.size() != after.size()) return changes;
+    std::size_t line = 1;
+    for (std::size_t start = 0; start < before.size(); ++line) {
+        const void* found = std::memchr(before.data() + start, '\n', before.size() - start);
+        const std::size_t end = found != nullptr
+                                    ? static_cast<std::size_t>(static_cast<const char*>(found) - before.data())
+                                    : before.size();
+        if (std::memcmp(before.data() + start, after.data() + start, end - start) != 0) {
+            changes.push_back({line, LineText(before, start, end), LineText(after, start, end)});
+        }
+        start = end + 1;
+    }
+    return changes;
+}
+
+std::string ExitCodeMeaning(std::uint32_t exitCode, bool autonomic) {
+    if (exitCode == ErrArgFile) return "the job could not be run (see the log)";
+    if (autonomic) {
+        switch (exitCode) {
+        case 0: return "success";
+        case 1: return "delayed restart pending";
+        case 2: return "a restart rule fired";
+        case 8: return "aborted by a rule";
+        case 16: return "inadequate hardware";
+        case 17: return "incorrect target system";
+        case 21: return "package missing";
+        case 22: return "kernel module missing";
+        case 23: return "BitLocker blocked";
+        case 24: return "TXT blocked";
+        case 59: return "OS not supported";
+        case 60: return "subsystem not supported";
+        case 63: return "no downgrade";
+        default: return "an exit code the runner does not give";
+        }
+    }
+    const bool delayed = (exitCode & DelayedRebootBit) != 0;
+    const std::string pending = delayed ? ", a delayed restart pending" : "";
+    switch (exitCode & ~DelayedRebootBit) {
+    case 0: return "success" + pending;
+    case 1: return "the runner ended at once (an omit item out of range)";
+    case 2: return "aborted by a rule" + pending;
+    case 5: return "restart started" + pending;
+    case 6: return "a restart rule fired under -n" + pending;
+    case 16: return "inadequate hardware" + pending;
+    default:
+        if ((exitCode & ~DelayedRebootBit) == ErrArgFile) return "the job could not be run (see the log)" + pending;
+        return "an exit code the runner does not give";
+    }
+}
+
+SimulationReport Simulate(const SimulateOptions& options,
+                          const std::function<void(const SimulationReport&)>& endedEarly) {
+    SetUpMachine(options);
+    std::vector<std::string> words;
+    words.push_back(options.program.empty() ? DefaultProgram() : options.program);
+    words.insert(words.end(), options.words.begin(), options.words.end());
+
+    // The runner enters directories; every run starts where the simulator was started.
+    const std::string startDirectory = platform::CurrentDirectory();
+    SimulationReport report;
+    std::string lastJournalKey;
+    underWay = {&words, nullptr, &report, &lastJournalKey, endedEarly};
+    static const bool registered = std::atexit(ReportProcessEnd) == 0;
+    (void)registered;
+    for (int i = 0; i < options.runs; ++i) {
+        platform::ChangeDirectory(startDirectory.c_str());
+        report.runs.push_back(RunOnce(words));
+        if (!platform::Machine().run.journalKey.empty()) lastJournalKey = platform::Machine().run.journalKey;
+        if (report.runs.back().restart != MachineRestart::Now) break;
+    }
+    underWay = SimulationUnderWay{};
+    platform::ChangeDirectory(startDirectory.c_str());
+    TakeFinalJournal(&report, lastJournalKey);
+    return report;
+}

@@ -1,0 +1,5 @@
+#include "simulate_build.h"
+
+std::string CommandEndingWith(std::int32_t code) { return "exit " + std::to_string(code); }
+
+std::vector<std::int32_t> CodesCarriedWhole() { return {0, 1, 2, 3, 5, 7, 16, 42, 200, 255}; }
