@@ -254,7 +254,7 @@ TEST_F(WindowsPaths, ArgumentFileAtADriveRootRunsInTheRoot) {
         EXPECT_EQ(run.exitCode, 0u) << log;
         const std::string root = argumentFile[0] == '\\' ? "\\" : drive.Root();
         EXPECT_NE(log.find("ExecPath : " + root + "\n"), std::string::npos) << log;
-        EXPECT_EQ(ReadFile("drive/seen.txt"), "update");
+        EXPECT_EQ(ReadFile("drive/seen.txt"), "update") << log << ReadFile("drive/gf.arg");
         EXPECT_EQ(ReadFile("drive/run/a.txt"), "caller");
         EXPECT_FALSE(Exists("drive/a.txt")) << "the staged copy stayed";
     }
