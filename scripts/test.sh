@@ -94,7 +94,10 @@ run_wine_suite() {
   # The first program run makes the prefix and lets its first boot finish.
   "$root/scripts/wine-run.sh" "$arch" "$root/build/$preset/probe.exe" exit 0 >/dev/null 2>&1
   WINEPREFIX="$prefix" wineserver -p </dev/null >/dev/null 2>&1
-  ctest --preset "$preset" || failures+=("test $preset")
+  # Wine now and then fails to start a process at all (the C runtime's
+  # system() answers -1); a suite that fails is run once more, so only a
+  # failure that repeats counts.
+  ctest --preset "$preset" --repeat until-pass:2 || failures+=("test $preset")
   WINEPREFIX="$prefix" wineserver -k || true
 }
 

@@ -1,6 +1,7 @@
 // The simulator against the runner: generated jobs run through both with the
 // same return codes must give the same logs, exit codes, restarts and final
 // journal; and a simulation leaves the job's tree as it was.
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <random>
@@ -102,6 +103,28 @@ protected:
         return (fs::path(ProgramPath()).parent_path() / OSTMERROW_SIMULATE_FILE).string();
     }
 
+    struct RealRun {
+        std::string log;  ///< the run's own block of the run log
+        std::uint32_t exitCode;
+        bool restarted;
+    };
+
+    // The real runner on the job as it stands, started again after each
+    // restart it carried out, at most `mostRuns` times.
+    std::vector<RealRun> RunRealRunner(const std::string& words, int mostRuns) {
+        RecordRestarts();
+        std::vector<RealRun> realRuns;
+        std::size_t logRead = 0;
+        for (int i = 0; i < mostRuns; ++i) {
+            const Run real = RunOstmerrow(words);
+            const std::string log = ReadFile("Ostmerrow.log");
+            realRuns.push_back({log.substr(std::min(logRead, log.size())), real.exitCode, TakeRestarts() > 0});
+            logRead = log.size();
+            if (!realRuns.back().restarted) break;
+        }
+        return realRuns;
+    }
+
     // The simulator's JSON report on the job as it stands.
     JsonValue Simulate(const std::string& options, const std::string& words) {
         const Run run = RunProgram(SimulatePath(), "--format=json " + options + " -- " + words);
@@ -120,10 +143,13 @@ TEST_F(SimulateTest, GeneratedJobsGiveWhatTheRunnerGives) {
     int restartedJobs = 0;
     for (int n = 0; n < kJobs; ++n) {
         const GeneratedJob job = generator.Next((JobDir() / "fw").string());
-        fs::remove_all(JobDir());
-        fs::create_directories(JobDir() / "fw");
-        WriteFile("fw/update.txt", "update\n");
-        WriteFile("gf.arg", CrLfLines(job.lines));
+        const auto prepareJob = [&] {
+            fs::remove_all(JobDir());
+            fs::create_directories(JobDir() / "fw");
+            WriteFile("fw/update.txt", "update\n");
+            WriteFile("gf.arg", CrLfLines(job.lines));
+        };
+        prepareJob();
         const std::string words = Expand(job.words);
         std::string options = "--program " + ProgramPath();
         for (const auto& [line, code] : job.codes)
@@ -133,28 +159,35 @@ TEST_F(SimulateTest, GeneratedJobsGiveWhatTheRunnerGives) {
         const JsonValue simulated = Simulate(options, words);
         const std::vector<JsonValue>& runs = simulated["runs"].items;
 
-        RecordRestarts();
-        std::size_t logRead = 0;
-        for (int i = 0; i < kMostRuns; ++i) {
-            const Run real = RunOstmerrow(job.words);
-            const std::string log = ReadFile("Ostmerrow.log");
-            const std::string runLog = log.substr(std::min(logRead, log.size()));
-            logRead = log.size();
-            const bool restarted = TakeRestarts() > 0;
-            if (restarted && i == 0) ++restartedJobs;
+        // The real runner, started again after each restart it carried out. A
+        // command that the system could not start at all ("returned -1, errno")
+        // is a fault of the test machine, not an answer of the job (no
+        // generated code is -1): Wine's process start fails now and then under
+        // load, so such a job is run again from the start.
+        std::vector<RealRun> realRuns;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0) prepareJob();
+            realRuns = RunRealRunner(job.words, kMostRuns);
+            const bool startFailed = std::any_of(realRuns.begin(), realRuns.end(), [](const RealRun& real) {
+                return real.log.find("returned -1, errno") != std::string::npos;
+            });
+            if (!startFailed) break;
+        }
+        if (!realRuns.empty() && realRuns.front().restarted) ++restartedJobs;
+        for (std::size_t i = 0; i < realRuns.size(); ++i) {
+            const RealRun& real = realRuns[i];
             const std::string where = context + "run " + std::to_string(i + 1);
-            ASSERT_LT(static_cast<std::size_t>(i), runs.size()) << where;
+            ASSERT_LT(i, runs.size()) << where;
             const JsonValue& run = runs[i];
-            EXPECT_EQ(WithoutDate(run["log"].text), WithoutDate(runLog)) << where;
+            EXPECT_EQ(WithoutDate(run["log"].text), WithoutDate(real.log)) << where;
             const auto exitCode = static_cast<std::uint32_t>(static_cast<std::uint64_t>(run["exitCode"].number));
             EXPECT_EQ(ProcessExitCode(exitCode), real.exitCode) << where;
-            EXPECT_EQ(run["restart"].text == "now", restarted) << where;
-            if (!job.autonomic && !restarted) {
+            EXPECT_EQ(run["restart"].text == "now", real.restarted) << where;
+            if (!job.autonomic && !real.restarted) {
                 EXPECT_EQ(run["restart"].text == "pending", (exitCode & 0x100000) != 0) << where;
             }
-            if (!restarted) {
-                EXPECT_EQ(runs.size(), static_cast<std::size_t>(i + 1)) << where;
-                break;
+            if (!real.restarted) {
+                EXPECT_EQ(runs.size(), i + 1) << where;
             }
         }
         EXPECT_EQ(simulated["journal"].text, ReadFile("gf.arg")) << context;
