@@ -12,13 +12,12 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/service_configuration.h"
 #include "platform/windows_errors.h"
 
 namespace platform {
 namespace {
 
-// What the configuration needs beside the program path and its terminating zero.
-constexpr std::uint32_t kConfigHeaderSize = 64;
 
 const char kRunning[] = "running";
 const char kStopped[] = "stopped";
@@ -107,14 +106,7 @@ int QueryServiceBinaryPath(ServiceHandle service, void* buffer, std::uint32_t bu
     std::string path;
     const int result = ReadServiceFile(DirectoryOf(service) + "/binary", &path);
     if (result != 0) return result;
-    if (bufferSize < kConfigHeaderSize || bufferSize - kConfigHeaderSize < path.size() + 1) {
-        return kErrorInsufficientBuffer;
-    }
-    char* bytes = static_cast<char*>(buffer);
-    std::memset(bytes, 0, kConfigHeaderSize);
-    std::memcpy(bytes + kConfigHeaderSize, path.c_str(), path.size() + 1);
-    *binaryPath = bytes + kConfigHeaderSize;
-    return 0;
+    return WriteServiceConfiguration(path, buffer, bufferSize, binaryPath);
 }
 
 void CloseServiceHandle(ServiceHandle handle) { delete reinterpret_cast<SimulatedHandle*>(handle); }

@@ -1,8 +1,8 @@
 // The agent service of the simulated machine: missing, or present in the state
 // the simulator gave, which its start and stop then change. A pending stop is
 // reported once and then counts as finished. Nothing waits.
-#include <cstring>
 
+#include "platform/service_configuration.h"
 #include "platform/simulated/simulated_machine.h"
 #include "platform/windows_errors.h"
 
@@ -12,8 +12,6 @@ namespace {
 
 constexpr ServiceHandle kManagerHandle = 1;
 constexpr ServiceHandle kServiceHandle = 2;
-// What the configuration needs beside the program path and its terminating zero.
-constexpr std::uint32_t kConfigHeaderSize = 64;
 
 std::string& OpenedServiceName() {
     static std::string name;
@@ -66,14 +64,7 @@ int StopNamedService(ServiceHandle /*service*/) {
 int QueryServiceBinaryPath(ServiceHandle /*service*/, void* buffer, std::uint32_t bufferSize, const char** binaryPath) {
     const SimulatedMachine& machine = Machine();
     const std::string path = machine.serviceBinary.empty() ? OpenedServiceName() + ".exe" : machine.serviceBinary;
-    if (bufferSize < kConfigHeaderSize || bufferSize - kConfigHeaderSize < path.size() + 1) {
-        return kErrorInsufficientBuffer;
-    }
-    char* bytes = static_cast<char*>(buffer);
-    std::memset(bytes, 0, kConfigHeaderSize);
-    std::memcpy(bytes + kConfigHeaderSize, path.c_str(), path.size() + 1);
-    *binaryPath = bytes + kConfigHeaderSize;
-    return 0;
+    return WriteServiceConfiguration(path, buffer, bufferSize, binaryPath);
 }
 
 void CloseServiceHandle(ServiceHandle) {}
