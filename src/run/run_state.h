@@ -86,18 +86,19 @@ struct RunState {
 struct SpecialOutcome {
     bool RunState::*flag;
     std::uint32_t autonomicExitCode;
+    const char* meaning;  ///< the outcome in words, as reports show it
 };
 /// The special outcomes in the priority order of the autonomic exit codes: the
 /// first one set gives the exit code.
 constexpr std::array<SpecialOutcome, 8> kSpecialOutcomes = {{
-    {&RunState::notSupportedOs, 59},
-    {&RunState::notSupportedSubSys, 60},
-    {&RunState::kernelModuleMissing, 22},
-    {&RunState::pkgMissing, 21},
-    {&RunState::bitlockerBlocked, 23},
-    {&RunState::txtBlocked, 24},
-    {&RunState::noDowngrade, 63},
-    {&RunState::incorrectTargetSystem, 17},
+    {&RunState::notSupportedOs, 59, "OS not supported"},
+    {&RunState::notSupportedSubSys, 60, "subsystem not supported"},
+    {&RunState::kernelModuleMissing, 22, "kernel module missing"},
+    {&RunState::pkgMissing, 21, "package missing"},
+    {&RunState::bitlockerBlocked, 23, "BitLocker blocked"},
+    {&RunState::txtBlocked, 24, "TXT blocked"},
+    {&RunState::noDowngrade, 63, "no downgrade"},
+    {&RunState::incorrectTargetSystem, 17, "incorrect target system"},
 }};
 /// The autonomic exit code of a pending delayed restart, behind every special outcome.
 constexpr std::uint32_t kAutonomicDelayedRebootExitCode = 1;

@@ -143,37 +143,31 @@ std::vector<JournalChange> ChangedLines(const std::vector<char>& before, const s
 }
 
 std::string ExitCodeMeaning(std::uint32_t exitCode, bool autonomic) {
-    if (exitCode == ErrArgFile) return "the job could not be run (see the log)";
+    const char* const couldNotRun = "the job could not be run (see the log)";
     if (autonomic) {
+        if (exitCode == ErrArgFile) return couldNotRun;
+        for (const SpecialOutcome& outcome : kSpecialOutcomes) {
+            if (exitCode == outcome.autonomicExitCode) return outcome.meaning;
+        }
         switch (exitCode) {
-        case 0: return "success";
-        case 1: return "delayed restart pending";
-        case 2: return "a restart rule fired";
-        case 8: return "aborted by a rule";
-        case 16: return "inadequate hardware";
-        case 17: return "incorrect target system";
-        case 21: return "package missing";
-        case 22: return "kernel module missing";
-        case 23: return "BitLocker blocked";
-        case 24: return "TXT blocked";
-        case 59: return "OS not supported";
-        case 60: return "subsystem not supported";
-        case 63: return "no downgrade";
+        case VerdictContinue: return "success";
+        case kAutonomicDelayedRebootExitCode: return "delayed restart pending";
+        case AutonomicRestart: return "a restart rule fired";
+        case AutonomicAbort: return "aborted by a rule";
+        case VerdictNoAdequateHw: return "inadequate hardware";
         default: return "an exit code the runner does not give";
         }
     }
-    const bool delayed = (exitCode & DelayedRebootBit) != 0;
-    const std::string pending = delayed ? ", a delayed restart pending" : "";
+    const std::string pending = (exitCode & DelayedRebootBit) != 0 ? ", a delayed restart pending" : "";
     switch (exitCode & ~DelayedRebootBit) {
-    case 0: return "success" + pending;
+    case VerdictContinue: return "success" + pending;
     case 1: return "the runner ended at once (an omit item out of range)";
-    case 2: return "aborted by a rule" + pending;
-    case 5: return "restart started" + pending;
-    case 6: return "a restart rule fired under -n" + pending;
-    case 16: return "inadequate hardware" + pending;
-    default:
-        if ((exitCode & ~DelayedRebootBit) == ErrArgFile) return "the job could not be run (see the log)" + pending;
-        return "an exit code the runner does not give";
+    case VerdictAbort: return "aborted by a rule" + pending;
+    case VerdictRestarting: return "restart started" + pending;
+    case VerdictRestartSuppressed: return "a restart rule fired under -n" + pending;
+    case VerdictNoAdequateHw: return "inadequate hardware" + pending;
+    case ErrArgFile: return couldNotRun + pending;
+    default: return "an exit code the runner does not give";
     }
 }
 

@@ -137,7 +137,8 @@ bool MarkedFileCopier::ReadTrailerMarker(std::FILE* input, std::uint64_t fileSiz
     *type = 0;
     if (fileSize < kMarkerLength) return true;
     unsigned char trailer[kMarkerLength];
-    if (!SeekTo(input, fileSize - kMarkerLength) || std::fread(trailer, 1, kMarkerLength, input) != kMarkerLength) {
+    if (!SeekTo(input, fileSize - kMarkerLength) ||
+        platform::ReadStream(input, trailer, kMarkerLength) != kMarkerLength) {
         return false;
     }
     *type = MarkerKind(trailer);
