@@ -8,4 +8,6 @@
 
 /// Prints the version or carries out the job the words name, with `run` as
 /// the run's record, and gives the exit code. The run log is closed on return.
+/// Nothing in it ends the process: a run ended at once by an omit item out of
+/// range returns ExitEndedAtOnce with `run.endedAtOnce` set.
 std::uint32_t RunProgram(RunState& run, int argc, char** argv);

@@ -116,6 +116,14 @@ std::uint32_t RunJob(RunState& run) {
     } catch (const RunEndsWithCode& end) {
         // A failure of the job itself: logged where it was raised; the end steps follow.
         runResult = end.code;
+    } catch (const RunEndsAtOnce&) {
+        // The journal is on the disk already; what the run holds is let go,
+        // and nothing else of it happens.
+        run.endedAtOnce = true;
+        run.journal = nullptr;
+        platform::CloseArgumentFile(&file);
+        CloseRunLog(run);
+        return ExitEndedAtOnce;
     }
 
     if (run.logFile != nullptr) {

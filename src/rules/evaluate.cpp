@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "rules/number_text.h"
@@ -18,7 +17,7 @@ namespace {
 [[noreturn]] void EndOnRangeError(const RunState& run) {
     FlushJournal(run);
     std::fprintf(stderr, "strtoul: %s\n", std::strerror(ERANGE));
-    std::exit(1);
+    throw RunEndsAtOnce{};
 }
 
 bool OmitListHolds(const RunState& run, std::int32_t position, std::int32_t returnCode) {

@@ -10,7 +10,7 @@
 
 /// Applies the rule table to a step's return code; sets outcome flags, may
 /// restart the machine. The verdict (plain style) or its autonomic mapping.
-/// Ends the process with exit code 1 when an omit item is out of range.
+/// Ends the run at once (throws RunEndsAtOnce) when an omit item is out of range.
 std::int32_t EvaluateRules(RunState& run, std::int32_t returnCode);
 /// The items of an omit list: the text from `position` on, trimmed as a whole,
 /// split at commas; empty items are passed over.
@@ -32,5 +32,5 @@ OmitItem ReadOmitItem(const std::string& item, int base);
 /// Reads one omit list item in `base` (2 to 36, no prefix); -1 when it is no
 /// number, 0 for a lone minus sign. A value above 4294967295 flushes the
 /// journal of `run`, writes the "strtoul: " line to standard error and ends
-/// the process with exit code 1.
+/// the run at once (throws RunEndsAtOnce).
 std::int32_t ParseListNumber(const RunState& run, const std::string& item, int base);

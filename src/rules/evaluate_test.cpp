@@ -66,12 +66,16 @@ TEST(ParseListNumber, ReadsDigitsOfTheGivenBase) {
     EXPECT_EQ(ParseListNumber(run, "19", 8), -1);
 }
 
-TEST(ParseListNumberDeathTest, EndsTheProcessAboveTheUnsigned32BitRange) {
+TEST(ParseListNumber, EndsTheRunAtOnceAboveTheUnsigned32BitRange) {
     const RunState run;
     for (const std::string& item :
          {std::string("4294967296"), std::string("-4294967296"), std::string(" 99999999999999999999999"),
           std::string("4294967296x"), std::string(600, '9')}) {
-        EXPECT_EXIT(ParseListNumber(run, item, 10), testing::ExitedWithCode(1), "^strtoul: .+\n$") << item;
+        testing::internal::CaptureStderr();
+        EXPECT_THROW(ParseListNumber(run, item, 10), RunEndsAtOnce) << item;
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errors.rfind("strtoul: ", 0), 0u) << errors;
+        EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
     }
 }
 
@@ -248,11 +252,13 @@ TEST(EvaluateRules, PrintsTheDelayedLineAtEveryEvaluationUnderVerbose) {
               "check delayed reboot flag found\ncheck delayed reboot flag found\n");
 }
 
-TEST(EvaluateRulesDeathTest, AnOmitItemOutOfRangeEndsTheProcessWhenItIsReached) {
+TEST(EvaluateRules, AnOmitItemOutOfRangeEndsTheRunWhenItIsReached) {
     RunState run;
     ApplyFlagCommand(run, "abort_ne 0 omit_ret_codes 1, 4294967296, 2");
     EXPECT_EQ(EvaluateRules(run, 1), 0);
-    EXPECT_EXIT(EvaluateRules(run, 2), testing::ExitedWithCode(1), "^strtoul: .+\n$");
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(EvaluateRules(run, 2), RunEndsAtOnce);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("strtoul: ", 0), 0u);
 }
 
 }  // namespace

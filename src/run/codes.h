@@ -10,6 +10,13 @@ constexpr std::uint32_t ErrArgFile = 0x22030003;
 struct RunEndsWithCode {
     std::uint32_t code;
 };
+/// Raised when an omit item reads above 4294967295, once the journal is on the
+/// disk and the "strtoul" line on standard error: the run ends at once with
+/// ExitEndedAtOnce, and none of its remaining steps follow (no cleanup, no
+/// return to the start directory, no closing log line).
+struct RunEndsAtOnce {};
+/// The exit code of a run that an omit item out of range ended at once.
+constexpr std::uint32_t ExitEndedAtOnce = 1;
 /// Reading the basic parameters: no [Runtime], no line without comment, an
 /// empty FWPATH value, or the directory listing cannot start.
 constexpr std::uint32_t ErrRuntimeSection = 0x22030004;

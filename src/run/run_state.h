@@ -79,6 +79,8 @@ struct RunState {
     bool delayedReboot = false;
     bool noAdequateHw = false;
     bool notOmitFlags = false;
+    /// An omit item out of range ended the run at once (ExitEndedAtOnce).
+    bool endedAtOnce = false;
 };
 
 /// A special outcome: a flag that a rule sets, which keeps an abort or restart

@@ -29,10 +29,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ostmerrow-simulate: %s\n%s", wrong.c_str(), kSimulateUsage);
         return kExitUsage;
     }
-    const auto write = [&options](const SimulationReport& report) {
-        if (options.json) WriteSimulationJson(report, stdout);
-        else WriteSimulationText(report, stdout);
-    };
-    write(Simulate(options, write));
+    const SimulationReport report = Simulate(options);
+    if (options.json) WriteSimulationJson(report, stdout);
+    else WriteSimulationText(report, stdout);
     return 0;
 }

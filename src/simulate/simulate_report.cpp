@@ -57,7 +57,8 @@ void WriteSimulationText(const SimulationReport& report, std::FILE* out) {
             std::fputc('\n', out);
         }
         std::fprintf(out, "-- exit code %lu (0x%lX): %s\n", static_cast<unsigned long>(run.exitCode),
-                     static_cast<unsigned long>(run.exitCode), ExitCodeMeaning(run.exitCode, run.autonomic).c_str());
+                     static_cast<unsigned long>(run.exitCode),
+                     ExitCodeMeaning(run.exitCode, run.autonomic, run.endedAtOnce).c_str());
         std::fprintf(out, "-- machine: %s\n", RestartWords(run.restart));
     }
 }

@@ -1,7 +1,6 @@
 #include "simulate/simulation.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "job/command_line.h"
@@ -20,8 +19,10 @@ std::string DefaultProgram() {
                              : directory + platform::kPathSeparator + OSTMERROW_RUNNER_FILE_NAME;
 }
 
+// A machine as the options describe it, holding nothing of an earlier simulation.
 void SetUpMachine(const SimulateOptions& options) {
     platform::SimulatedMachine& machine = platform::Machine();
+    machine = platform::SimulatedMachine{};
     machine.answerCommand = [&options](std::size_t line, const std::string& commandLine) {
         platform::CommandAnswer answer;
         for (const std::string& selector : options.notFound) {
@@ -58,6 +59,7 @@ SimulatedRunReport CollectRun(const std::vector<std::string>& words, const RunSt
     platform::SimulatedMachine& machine = platform::Machine();
     report.log = std::move(machine.run.log);
     report.autonomic = run.autonomic;
+    report.endedAtOnce = run.endedAtOnce;
     if (!machine.run.journalKey.empty()) {
         const platform::SimulatedJournal& journal = machine.journals.at(machine.run.journalKey);
         report.journalName = journal.name;
@@ -75,31 +77,6 @@ void TakeFinalJournal(SimulationReport* report, const std::string& journalKey) {
     report->journal = std::string(bytes.begin(), bytes.end());
 }
 
-// The simulation under way, for the one way a job ends the whole process: an
-// omit item out of range makes the runner exit with 1 at once.
-struct SimulationUnderWay {
-    const std::vector<std::string>* words = nullptr;
-    RunState* run = nullptr;
-    SimulationReport* report = nullptr;
-    const std::string* journalKey = nullptr;
-    std::function<void(const SimulationReport&)> endedEarly;
-};
-SimulationUnderWay underWay;
-
-void ReportProcessEnd() {
-    if (underWay.run == nullptr) return;
-    // The run ended before it closed its log; what it wrote is kept.
-    CloseRunLog(*underWay.run);
-    underWay.report->runs.push_back(CollectRun(*underWay.words, *underWay.run, 1));
-    if (!platform::Machine().run.journalKey.empty())
-        TakeFinalJournal(underWay.report, platform::Machine().run.journalKey);
-    else TakeFinalJournal(underWay.report, *underWay.journalKey);
-    underWay.endedEarly(*underWay.report);
-    std::fflush(stdout);
-    // The job's end is a simulated outcome: the simulator itself succeeded.
-    std::_Exit(0);
-}
-
 // Each run gets words of its own: the runner keeps pointers into them.
 SimulatedRunReport RunOnce(const std::vector<std::string>& words) {
     std::vector<std::vector<char>> texts;
@@ -111,9 +88,7 @@ SimulatedRunReport RunOnce(const std::vector<std::string>& words) {
     platform::StartSimulatedRun();
     platform::BeginConsoleCapture();
     RunState run;
-    underWay.run = &run;
     const std::uint32_t exitCode = RunProgram(run, static_cast<int>(words.size()), argv.data());
-    underWay.run = nullptr;
     return CollectRun(words, run, exitCode);
 }
 
@@ -142,8 +117,9 @@ std::vector<JournalChange> ChangedLines(const std::vector<char>& before, const s
     return changes;
 }
 
-std::string ExitCodeMeaning(std::uint32_t exitCode, bool autonomic) {
+std::string ExitCodeMeaning(std::uint32_t exitCode, bool autonomic, bool endedAtOnce) {
     const char* const couldNotRun = "the job could not be run (see the log)";
+    if (endedAtOnce) return "the runner ended at once (an omit item out of range)";
     if (autonomic) {
         if (exitCode == ErrArgFile) return couldNotRun;
         for (const SpecialOutcome& outcome : kSpecialOutcomes) {
@@ -161,7 +137,6 @@ std::string ExitCodeMeaning(std::uint32_t exitCode, bool autonomic) {
     const std::string pending = (exitCode & DelayedRebootBit) != 0 ? ", a delayed restart pending" : "";
     switch (exitCode & ~DelayedRebootBit) {
     case VerdictContinue: return "success" + pending;
-    case 1: return "the runner ended at once (an omit item out of range)";
     case VerdictAbort: return "aborted by a rule" + pending;
     case VerdictRestarting: return "restart started" + pending;
     case VerdictRestartSuppressed: return "a restart rule fired under -n" + pending;
@@ -171,8 +146,7 @@ std::string ExitCodeMeaning(std::uint32_t exitCode, bool autonomic) {
     }
 }
 
-SimulationReport Simulate(const SimulateOptions& options,
-                          const std::function<void(const SimulationReport&)>& endedEarly) {
+SimulationReport Simulate(const SimulateOptions& options) {
     SetUpMachine(options);
     std::vector<std::string> words;
     words.push_back(options.program.empty() ? DefaultProgram() : options.program);
@@ -182,16 +156,12 @@ SimulationReport Simulate(const SimulateOptions& options,
     const std::string startDirectory = platform::CurrentDirectory();
     SimulationReport report;
     std::string lastJournalKey;
-    underWay = {&words, nullptr, &report, &lastJournalKey, endedEarly};
-    static const bool registered = std::atexit(ReportProcessEnd) == 0;
-    (void)registered;
     for (int i = 0; i < options.runs; ++i) {
         platform::ChangeDirectory(startDirectory.c_str());
         report.runs.push_back(RunOnce(words));
         if (!platform::Machine().run.journalKey.empty()) lastJournalKey = platform::Machine().run.journalKey;
         if (report.runs.back().restart != MachineRestart::Now) break;
     }
-    underWay = SimulationUnderWay{};
     platform::ChangeDirectory(startDirectory.c_str());
     TakeFinalJournal(&report, lastJournalKey);
     return report;

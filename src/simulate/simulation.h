@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +25,8 @@ struct SimulatedRunReport {
     std::string journalName;         ///< the argument file as the run opened it; empty when it did not
     std::vector<JournalChange> journal;
     std::uint32_t exitCode = 0;
-    bool autonomic = false;  ///< the style the words chose
+    bool autonomic = false;    ///< the style the words chose
+    bool endedAtOnce = false;  ///< an omit item out of range ended the run at once
     MachineRestart restart = MachineRestart::None;
 };
 
@@ -37,15 +37,12 @@ struct SimulationReport {
 };
 
 /// Runs the job as the options describe. Changes nothing on the machine; the
-/// current directory is the same afterwards. When the job ends the process
-/// itself (the runner's exit with 1 on an omit item out of range), that run
-/// counts with exit code 1: `endedEarly` gets the report so far, and the
-/// process then exits with 0.
-SimulationReport Simulate(const SimulateOptions& options,
-                          const std::function<void(const SimulationReport&)>& endedEarly);
+/// current directory is the same afterwards.
+SimulationReport Simulate(const SimulateOptions& options);
 
 /// The lines that differ between two texts of the same size, in order.
 std::vector<JournalChange> ChangedLines(const std::vector<char>& before, const std::vector<char>& after);
 
-/// The exit code in words, for the style the run had.
-std::string ExitCodeMeaning(std::uint32_t exitCode, bool autonomic);
+/// The exit code in words, for the style the run had and whether an omit
+/// item out of range ended it at once.
+std::string ExitCodeMeaning(std::uint32_t exitCode, bool autonomic, bool endedAtOnce);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "scratch_directory.h"
 #include "simulate/simulate_report.h"
 
 namespace {
@@ -34,10 +35,49 @@ TEST(Simulation, ChangedLinesNameEachLineThatDiffersWithoutItsLineEnd) {
 }
 
 TEST(Simulation, ExitCodesAreNamedByStyle) {
-    EXPECT_EQ(ExitCodeMeaning(0x100002, false), "aborted by a rule, a delayed restart pending");
-    EXPECT_EQ(ExitCodeMeaning(2, true), "a restart rule fired");
-    EXPECT_EQ(ExitCodeMeaning(0x22030003, true), "the job could not be run (see the log)");
-    EXPECT_EQ(ExitCodeMeaning(3, false), "an exit code the runner does not give");
+    EXPECT_EQ(ExitCodeMeaning(0x100002, false, false), "aborted by a rule, a delayed restart pending");
+    EXPECT_EQ(ExitCodeMeaning(2, true, false), "a restart rule fired");
+    EXPECT_EQ(ExitCodeMeaning(0x22030003, true, false), "the job could not be run (see the log)");
+    EXPECT_EQ(ExitCodeMeaning(3, false, false), "an exit code the runner does not give");
+    EXPECT_EQ(ExitCodeMeaning(1, true, false), "delayed restart pending");
+    EXPECT_EQ(ExitCodeMeaning(1, true, true), "the runner ended at once (an omit item out of range)");
+    EXPECT_EQ(ExitCodeMeaning(1, false, true), "the runner ended at once (an omit item out of range)");
+}
+
+class SimulationOfAJob : public ScratchDirectoryTest {
+protected:
+    SimulateOptions Options(const std::vector<std::string>& records, const std::string& style) {
+        std::string text = "[Runtime]\r\nFWPATH=" + PathOf("fw") + "\r\n[Commands]\r\n";
+        for (const std::string& record : records) text += record + "\r\n";
+        WriteFile("fw/update.txt", "update\n");
+        WriteFile("gf.arg", text + "[Manager]\r\n");
+        SimulateOptions options;
+        options.program = PathOf("Ostmerrow.exe");
+        options.words = {dir_.string(), style == "autonomic" ? "autonomic" : PathOf("gf.arg"), "-d"};
+        return options;
+    }
+};
+
+// The run ends as the runner's does, and the simulation itself goes on to its
+// report: the simulator needs no hook on the process's end.
+TEST_F(SimulationOfAJob, ARunEndedAtOnceIsReportedAsSuch) {
+    for (const std::string style : {"plain", "autonomic"}) {
+        SCOPED_TRACE(style);
+        SimulateOptions options =
+            Options({"0 000 flag abort_ne 0 omit_ret_codes 99999999999;", "0 000 setup.exe", "0 000 next.exe"}, style);
+        options.codes.push_back({"setup.exe", 4});
+        testing::internal::CaptureStderr();
+        const SimulationReport report = Simulate(options);
+        EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("strtoul: ", 0), 0u);
+        ASSERT_EQ(report.runs.size(), 1u);
+        const SimulatedRunReport& run = report.runs[0];
+        EXPECT_EQ(run.exitCode, 1u);
+        EXPECT_TRUE(run.endedAtOnce);
+        EXPECT_EQ(run.restart, MachineRestart::None);
+        EXPECT_EQ(run.log.find("returns error"), std::string::npos) << run.log;
+        ASSERT_TRUE(report.journal);
+        EXPECT_NE(report.journal->find("1 000 setup.exe\r\n0 000 next.exe"), std::string::npos) << *report.journal;
+    }
 }
 
 TEST(Simulation, TheJsonDocumentCarriesEveryRunAndEscapesItsBytes) {

@@ -20,12 +20,8 @@ StreamCapture& ConsoleCapture() {
 
 }  // namespace
 
-// Everything the machine holds is made with it, so that it outlives any
-// exit handler registered after the machine was first used.
 SimulatedMachine& Machine() {
     static SimulatedMachine machine;
-    static const bool partsMade = (RunParts(), LogCapture(), ConsoleCapture(), true);
-    (void)partsMade;
     return machine;
 }
 
