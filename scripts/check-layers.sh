@@ -33,5 +33,25 @@ for folder in */; do
     fi
   done < <(grep -rn '#include "[a-z_]*/' "$folder")
 done
+# Each implementation of the platform layer keeps its own files: a real layer's
+# (posix/, win32/) are included only by that layer, and the simulated
+# machine's only by itself and by the simulator, which sets it up. The
+# simulated machine asks the real layers for every platform fact
+# (real_machine.h), so it decides none of its own: no #if in it.
+while IFS= read -r line; do
+  file=${line%%:*}
+  file=${file#./}
+  layer=$(sed -n 's/.*#include "platform\/\([a-z0-9_]*\)\/.*/\1/p' <<<"$line")
+  case $file in
+    platform/$layer/*) continue ;;
+    simulate/*) [ "$layer" = simulated ] && continue ;;
+  esac
+  echo "check-layers: $file includes from platform/$layer/, which only that layer may" >&2
+  status=1
+done < <(grep -rn '#include "platform/[a-z0-9_]*/' .)
+if grep -rn '^[[:space:]]*#[[:space:]]*if' platform/simulated >&2; then
+  echo "check-layers: the simulated machine decides a platform fact itself (#if above)" >&2
+  status=1
+fi
 [ $status -eq 0 ] && echo "check-layers: every include points down"
 exit $status

@@ -60,10 +60,10 @@ SimulatedRunReport CollectRun(const std::vector<std::string>& words, const RunSt
     report.log = std::move(machine.run.log);
     report.autonomic = run.autonomic;
     report.endedAtOnce = run.endedAtOnce;
-    if (!machine.run.journalKey.empty()) {
-        const platform::SimulatedJournal& journal = machine.journals.at(machine.run.journalKey);
-        report.journalName = journal.name;
-        report.journal = ChangedLines(machine.run.journalBefore, journal.bytes);
+    const auto journal = machine.journals.find(machine.run.journalKey);
+    if (journal != machine.journals.end()) {
+        report.journalName = journal->second.name;
+        report.journal = ChangedLines(machine.run.journalBefore, journal->second.bytes);
     }
     if (machine.run.restartedNow) report.restart = MachineRestart::Now;
     else if (run.delayedReboot) report.restart = MachineRestart::Pending;
@@ -72,9 +72,9 @@ SimulatedRunReport CollectRun(const std::vector<std::string>& words, const RunSt
 
 // The argument file's text after the last run that opened one.
 void TakeFinalJournal(SimulationReport* report, const std::string& journalKey) {
-    if (journalKey.empty()) return;
-    const std::vector<char>& bytes = platform::Machine().journals.at(journalKey).bytes;
-    report->journal = std::string(bytes.begin(), bytes.end());
+    const auto journal = platform::Machine().journals.find(journalKey);
+    if (journal == platform::Machine().journals.end()) return;
+    report->journal = std::string(journal->second.bytes.begin(), journal->second.bytes.end());
 }
 
 // Each run gets words of its own: the runner keeps pointers into them.
@@ -159,7 +159,8 @@ SimulationReport Simulate(const SimulateOptions& options) {
     for (int i = 0; i < options.runs; ++i) {
         platform::ChangeDirectory(startDirectory.c_str());
         report.runs.push_back(RunOnce(words));
-        if (!platform::Machine().run.journalKey.empty()) lastJournalKey = platform::Machine().run.journalKey;
+        const std::string& journalKey = platform::Machine().run.journalKey;
+        if (platform::Machine().journals.count(journalKey) != 0) lastJournalKey = journalKey;
         if (report.runs.back().restart != MachineRestart::Now) break;
     }
     platform::ChangeDirectory(startDirectory.c_str());

@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
-#include "platform/posix/share_lock.h"
+#include "platform/posix/reading/share_lock.h"
 
 namespace platform {
 

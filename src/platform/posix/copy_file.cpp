@@ -12,7 +12,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/copy_target.h"
-#include "platform/posix/share_lock.h"
+#include "platform/posix/reading/share_lock.h"
 #include "platform/windows_errors.h"
 
 namespace platform {

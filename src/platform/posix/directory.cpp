@@ -10,7 +10,8 @@
 
 #include "platform/platform.h"
 #include "platform/posix/copy_target.h"
-#include "platform/posix/share_lock.h"
+#include "platform/posix/reading/file_checks.h"
+#include "platform/posix/reading/share_lock.h"
 #include "platform/windows_errors.h"
 
 namespace platform {
@@ -18,7 +19,7 @@ namespace platform {
 int RemoveFile(const char* path) {
     const int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (descriptor >= 0) {
-        const bool held = HeldByShareLock(descriptor) || IsRunLog(descriptor);
+        const bool held = IsHeld(descriptor);
         close(descriptor);
         if (held) return kErrorSharingViolation;
     }
@@ -30,27 +31,10 @@ int RenameFileReplacing(const char* source, const char* destination) {
 }
 
 int ProbeFileSize(const char* path, bool createIfMissing, std::uint64_t* size) {
-    // O_NONBLOCK: a FIFO must not block the probe; it then fails at the seek.
-    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
-    const int descriptor = createIfMissing ? OpenReplacingLink(path, flags | O_CREAT, 0666) : open(path, flags);
+    const int descriptor =
+        createIfMissing ? OpenReplacingLink(path, kProbeOpenFlags | O_CREAT, 0666) : open(path, kProbeOpenFlags);
     if (descriptor < 0) return errno;
-    struct stat info = {};
-    int error = 0;
-    if (fstat(descriptor, &info) != 0) error = errno;
-    else if (S_ISDIR(info.st_mode)) error = EISDIR;
-    else if (HeldByShareLock(descriptor) || IsRunLog(descriptor)) error = kErrorSharingViolation;
-    if (error == 0) {
-        const off_t end = lseek(descriptor, 0, SEEK_END);
-        if (end < 0) error = errno;
-        else *size = static_cast<std::uint64_t>(end);
-    }
-    close(descriptor);
-    return error;
-}
-
-bool PathExists(const char* path) {
-    struct stat info = {};
-    return stat(path, &info) == 0;
+    return ProbeOpenFile(descriptor, size);
 }
 
 }  // namespace platform

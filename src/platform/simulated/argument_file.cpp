@@ -1,35 +1,17 @@
-// The argument file of the simulated machine: read from the real machine the
-// first time a run opens it, read only; from then on held in memory, where the
-// job's marks and codes go, and where the next run after a restart finds them.
-#include <cerrno>
-#include <cstdio>
+// The argument file of the simulated machine: the real machine is asked
+// whether the runner could open it, and the first mapping reads the bytes the
+// runner would map, read only; from then on they are held in memory, where
+// the job's marks and codes go, and where the next run after a restart finds
+// them.
 #include <cstring>
 
+#include "platform/real_machine.h"
 #include "platform/simulated/simulated_machine.h"
 #include "platform/simulated/simulated_parts.h"
 
 namespace platform {
 
 namespace {
-
-#ifdef _WIN32
-constexpr int kErrorEmptyMapping = 1006;  // ERROR_FILE_INVALID
-#else
-constexpr int kErrorEmptyMapping = EINVAL;
-#endif
-
-// The whole file through the C library, for reading only. 0 or the errno value.
-int ReadRealFile(const char* path, std::vector<char>* bytes) {
-    errno = 0;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return errno != 0 ? errno : ENOENT;
-    char chunk[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes->insert(bytes->end(), chunk, chunk + got);
-    const int error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
-    std::fclose(file);
-    return error;
-}
 
 // The records pending now, so that a command can be told by its line.
 void NotePendingLines(const std::vector<char>& bytes) {
@@ -47,32 +29,33 @@ void NotePendingLines(const std::vector<char>& bytes) {
 }  // namespace
 
 std::vector<char>* OpenJournalBytes() {
-    const std::string& key = Machine().run.journalKey;
-    if (key.empty()) return nullptr;
-    return &Machine().journals[key].bytes;
+    const auto found = Machine().journals.find(Machine().run.journalKey);
+    return found != Machine().journals.end() ? &found->second.bytes : nullptr;
 }
 
-int OpenArgumentFile(const char* path, bool /*shareRead*/, ArgumentFile* file) {
-    SimulatedMachine& machine = Machine();
+int OpenArgumentFile(const char* path, bool shareRead, ArgumentFile* file) {
     const std::string key = SimulatedPathKey(path);
-    auto found = machine.journals.find(key);
-    if (found == machine.journals.end()) {
-        SimulatedJournal journal;
-        journal.name = path;
-        if (const int error = ReadRealFile(path, &journal.bytes)) return error;
-        found = machine.journals.emplace(key, std::move(journal)).first;
+    if (Machine().journals.count(key) == 0) {
+        if (const int refusal = real::ArgumentFileRefusal(path, shareRead)) return refusal;
     }
-    machine.run.journalKey = key;
-    machine.run.journalBefore = found->second.bytes;
-    NotePendingLines(found->second.bytes);
+    Machine().run.journalKey = key;
+    RunParts().journalPath = path;
     file->file = 1;
     return 0;
 }
 
 int CreateArgumentFileMapping(ArgumentFile* file) {
-    const std::vector<char>* bytes = OpenJournalBytes();
-    if (bytes == nullptr || bytes->empty()) return kErrorEmptyMapping;
-    file->size = bytes->size();
+    SimulatedMachine& machine = Machine();
+    if (OpenJournalBytes() == nullptr) {
+        SimulatedJournal journal;
+        journal.name = RunParts().journalPath;
+        if (const int error = real::ReadMappedBytes(journal.name.c_str(), &journal.bytes)) return error;
+        machine.journals.emplace(machine.run.journalKey, std::move(journal));
+    }
+    const std::vector<char>& bytes = *OpenJournalBytes();
+    machine.run.journalBefore = bytes;
+    NotePendingLines(bytes);
+    file->size = bytes.size();
     return 0;
 }
 
@@ -84,9 +67,8 @@ int MapArgumentFileView(ArgumentFile* file) {
 // The memory is the disk: there is nothing to write through.
 int FlushArgumentFileView(ArgumentFile*) { return 0; }
 
-int ArgumentFileSizeNow(const ArgumentFile*, std::uint64_t* size) {
-    const std::vector<char>* bytes = OpenJournalBytes();
-    *size = bytes != nullptr ? bytes->size() : 0;
+int ArgumentFileSizeNow(const ArgumentFile* file, std::uint64_t* size) {
+    *size = file->size;
     return 0;
 }
 

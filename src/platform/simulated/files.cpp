@@ -1,11 +1,10 @@
 // Files of the simulated machine. What a run creates, copies over or deletes
 // is noted in the machine and never done; the answers come from those notes
-// first and from the real files after them, which are only read.
-#include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
+// first and from the real files after them, which are only read. Whether a
+// write would succeed the real machine is asked, without writing.
+#include <set>
 
+#include "platform/real_machine.h"
 #include "platform/simulated/simulated_machine.h"
 #include "platform/simulated/simulated_parts.h"
 #include "platform/windows_errors.h"
@@ -14,99 +13,132 @@ namespace platform {
 
 namespace {
 
-#ifdef _WIN32
-const char kNullDevice[] = "NUL";
-constexpr int kErrorIsDirectory = kErrorAccessDenied;
-#else
-const char kNullDevice[] = "/dev/null";
-constexpr int kErrorIsDirectory = EISDIR;
-#endif
-constexpr int kErrorMissing = 2;  // ENOENT and ERROR_FILE_NOT_FOUND alike
-
-// Created (true), deleted (false), or not changed by any run (null).
-const bool* NotedState(const std::string& key) {
+// What the runs did to the entry `key`: null when nothing.
+const NotedFile* Noted(const std::string& key) {
     const auto found = Machine().files.find(key);
     return found != Machine().files.end() ? &found->second : nullptr;
 }
 
-// The files a run holds open, which no copy and no delete reaches.
+// The files a run holds open, which no copy, probe and no delete reaches.
 bool HeldByRun(const std::string& key) {
     const SimulatedRunParts& parts = RunParts();
     return (parts.logOpened && key == parts.logKey) || key == Machine().run.journalKey;
 }
 
-bool RealDirectory(const char* path) {
-    std::error_code ignored;
-    return std::filesystem::is_directory(path, ignored);
+bool Exists(const std::string& key, const char* path) {
+    if (const NotedFile* noted = Noted(key)) return noted->exists;
+    return real::PathExists(path);
 }
 
-// A file a copy or a probe may make: its directory exists.
-bool CanBeCreated(const std::string& key) {
-    const std::string parent = std::filesystem::path(key).parent_path().string();
-    return parent.empty() || PathExists(parent.c_str());
+std::string Joined(const std::string& directory, const char* name) {
+    const bool endsInSeparator =
+        !directory.empty() && std::string(kPathSeparators).find(directory.back()) != std::string::npos;
+    return endsInSeparator ? directory + name : directory + kPathSeparator + name;
+}
+
+// 0, or `error` as the last error too.
+int Refused(int error) {
+    if (error != 0) real::SetLastErrorCode(error);
+    return error;
 }
 
 }  // namespace
 
-std::string FoldCase(std::string text) {
-#ifdef _WIN32
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-#endif
-    return text;
+int WriteRefusal(const std::string& key, const char* path, int (*refusalOfExisting)(const char*)) {
+    if (HeldByRun(key)) return Refused(kErrorSharingViolation);
+    if (const NotedFile* noted = Noted(key)) return Refused(noted->exists ? 0 : real::CreateRefusal(path));
+    return Refused(refusalOfExisting(path));
 }
 
-bool PathExists(const char* path) {
-    if (const bool* noted = NotedState(SimulatedPathKey(path))) return *noted;
-    std::error_code ignored;
-    return std::filesystem::exists(path, ignored);
+void NoteCreated(const std::string& key, const char* path) {
+    const std::string spelt = path;
+    const std::size_t nameAt = spelt.find_last_of(kPathSeparators);
+    Machine().files[key] = {true, nameAt == std::string::npos ? spelt : spelt.substr(nameAt + 1)};
+}
+
+bool PathExists(const char* path) { return Exists(SimulatedPathKey(path), path); }
+
+// The real listing without the files the runs deleted, then the files they
+// created there; where the system would list those, the simulation cannot know.
+int ListDirectory(const char* directory, const std::function<bool(const char* name, bool isDirectory)>& visit,
+                  const std::function<void(const char* name)>& passOver) {
+    std::set<std::string> listed;
+    bool stopped = false;
+    const int error = real::ListDirectory(
+        directory,
+        [&](const char* name, bool isDirectory) {
+            const std::string key = SimulatedPathKey(Joined(directory, name));
+            listed.insert(key);
+            const NotedFile* noted = Noted(key);
+            if (noted != nullptr && !noted->exists) return true;
+            stopped = !visit(name, isDirectory);
+            return !stopped;
+        },
+        passOver);
+    if (error != 0 || stopped) return error;
+    for (const auto& [key, noted] : Machine().files) {
+        if (!noted.exists || listed.count(key) != 0) continue;
+        if (SimulatedPathKey(Joined(directory, noted.name.c_str())) != key) continue;
+        if (!visit(noted.name.c_str(), false)) break;
+    }
+    return 0;
+}
+
+bool IsSameFile(const char* first, const char* second) {
+    const std::string firstKey = SimulatedPathKey(first);
+    const std::string secondKey = SimulatedPathKey(second);
+    if (Noted(firstKey) == nullptr && Noted(secondKey) == nullptr) return real::IsSameFile(first, second);
+    return firstKey == secondKey && Exists(firstKey, first);
 }
 
 int RemoveFile(const char* path) {
     const std::string key = SimulatedPathKey(path);
     if (HeldByRun(key)) return kErrorSharingViolation;
-    if (!PathExists(path)) return kErrorMissing;
-    if (RealDirectory(path)) return kErrorIsDirectory;
-    Machine().files[key] = false;
+    const NotedFile* noted = Noted(key);
+    if (noted != nullptr && !noted->exists) return real::MissingError(path);
+    if (noted == nullptr) {
+        if (const int refusal = real::DeleteRefusal(path)) return refusal;
+    }
+    Machine().files[key].exists = false;
     return 0;
 }
 
 int RenameFileReplacing(const char* source, const char* destination) {
-    if (!PathExists(source)) return kErrorMissing;
+    const std::string from = SimulatedPathKey(source);
+    if (!Exists(from, source)) return real::MissingError(source);
     const std::string to = SimulatedPathKey(destination);
-    if (HeldByRun(to)) return kErrorSharingViolation;
-    Machine().files[SimulatedPathKey(source)] = false;
-    Machine().files[to] = true;
+    if (const int refusal = WriteRefusal(to, destination, real::CopyDestinationRefusal)) return refusal;
+    Machine().files[from].exists = false;
+    NoteCreated(to, destination);
     return 0;
 }
 
 int ProbeFileSize(const char* path, bool createIfMissing, std::uint64_t* size) {
     const std::string key = SimulatedPathKey(path);
     if (HeldByRun(key)) return kErrorSharingViolation;
-    if (!PathExists(path)) {
-        if (!createIfMissing || !CanBeCreated(key)) return kErrorMissing;
-        Machine().files[key] = true;
-        *size = 0;
-        return 0;
-    }
-    if (NotedState(key) != nullptr) {
+    if (Exists(key, path)) {
+        if (Noted(key) == nullptr) return real::ProbeFileSize(path, size);
         *size = 0;  // made by a run: what it holds was never written
         return 0;
     }
-    if (RealDirectory(path)) return kErrorIsDirectory;
-    std::error_code error;
-    const std::uintmax_t bytes = std::filesystem::file_size(path, error);
-    if (error) return error.value();
-    *size = bytes;
+    if (!createIfMissing) return real::MissingError(path);
+    if (const int refusal = real::CreateRefusal(path)) return refusal;
+    NoteCreated(key, path);
+    *size = 0;
     return 0;
 }
 
 int CopyFileReplacing(const char* source, const char* destination) {
-    if (!PathExists(source)) return kErrorMissing;
-    if (RealDirectory(source) || RealDirectory(destination)) return kErrorAccessDenied;
+    const std::string from = SimulatedPathKey(source);
     const std::string to = SimulatedPathKey(destination);
-    if (HeldByRun(to) || to == SimulatedPathKey(source)) return kErrorSharingViolation;
-    if (!CanBeCreated(to)) return 3;  // ERROR_PATH_NOT_FOUND
-    Machine().files[to] = true;
+    if (Noted(from) == nullptr) {
+        if (const int refusal = real::CopySourceRefusal(source)) return refusal;
+    } else if (!Noted(from)->exists) {
+        return real::MissingError(source);
+    }
+    if (to == from) return kErrorSharingViolation;
+    if (const int refusal = WriteRefusal(to, destination, real::CopyDestinationRefusal)) return refusal;
+    NoteCreated(to, destination);
     return 0;
 }
 
@@ -114,18 +146,30 @@ int CopyFileReplacing(const char* source, const char* destination) {
 // as empty, and what is written goes nowhere.
 std::FILE* OpenFileStream(const char* path, const char* mode) {
     const std::string key = SimulatedPathKey(path);
-    const bool readsOnly = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
+    const bool readsOnly = mode[0] == 'r' && std::string(mode).find('+') == std::string::npos;
     if (readsOnly) {
-        const bool* noted = NotedState(key);
-        if (noted == nullptr) return std::fopen(path, mode);
-        return *noted ? std::fopen(kNullDevice, mode) : nullptr;
+        const NotedFile* noted = Noted(key);
+        if (noted == nullptr) return real::OpenFileToRead(path);
+        if (noted->exists) return real::OpenNullDevice(mode);
+        real::SetLastErrorCode(real::MissingError(path));
+        return nullptr;
     }
-    if (mode[0] == 'r' && !PathExists(path)) return nullptr;
-    if (HeldByRun(key) || !CanBeCreated(key)) return nullptr;
-    Machine().files[key] = true;
-    return std::fopen(kNullDevice, "wb");
+    if (mode[0] == 'r' && !Exists(key, path)) {
+        real::SetLastErrorCode(real::MissingError(path));
+        return nullptr;
+    }
+    if (WriteRefusal(key, path, real::WriteOpenRefusal) != 0) return nullptr;
+    std::FILE* stream = real::OpenNullDevice("wb");
+    if (stream != nullptr) NoteCreated(key, path);
+    return stream;
 }
 
-std::FILE* OpenCopyDestination(const char* path) { return OpenFileStream(path, "wb"); }
+std::FILE* OpenCopyDestination(const char* path) {
+    const std::string key = SimulatedPathKey(path);
+    if (WriteRefusal(key, path, real::CopyDestinationRefusal) != 0) return nullptr;
+    std::FILE* stream = real::OpenNullDevice("wb");
+    if (stream != nullptr) NoteCreated(key, path);
+    return stream;
+}
 
 }  // namespace platform

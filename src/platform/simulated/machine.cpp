@@ -1,5 +1,4 @@
-#include <filesystem>
-
+#include "platform/real_machine.h"
 #include "platform/simulated/simulated_machine.h"
 #include "platform/simulated/simulated_parts.h"
 #include "platform/simulated/stream_capture.h"
@@ -41,24 +40,20 @@ void FinishSimulatedRun() {
 
 std::FILE* OpenLogFile(const char* name) {
     SimulatedRunParts& parts = RunParts();
+    const std::string key = SimulatedPathKey(name);
     // One log a run; the runner opens it once.
-    if (parts.logOpened) return nullptr;
+    if (parts.logOpened || WriteRefusal(key, name, real::WriteOpenRefusal) != 0) return nullptr;
     std::FILE* stream = LogCapture().Open();
     if (stream == nullptr) return nullptr;
     parts.logOpened = true;
-    parts.logKey = SimulatedPathKey(name);
-    Machine().files[parts.logKey] = true;
+    parts.logKey = key;
+    NoteCreated(key, name);
     return stream;
 }
 
 void CloseLogFile(std::FILE* log) { std::fclose(log); }
 
-std::string SimulatedPathKey(const std::string& path) {
-    std::filesystem::path full(path);
-    if (!full.is_absolute()) full = std::filesystem::path(CurrentDirectory()) / full;
-    std::string key = full.lexically_normal().string();
-    return FoldCase(key);
-}
+std::string SimulatedPathKey(const std::string& path) { return real::PathIdentity(path); }
 
 void BeginConsoleCapture() { ConsoleCapture().BeginStandardOutput(); }
 

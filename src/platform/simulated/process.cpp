@@ -3,9 +3,9 @@
 // environment is the process's own with the run's changes over it; a restart
 // forgets the changes.
 #include <cerrno>
-#include <cstdlib>
 #include <new>
 
+#include "platform/real_machine.h"
 #include "platform/simulated/simulated_machine.h"
 #include "platform/simulated/simulated_parts.h"
 #include "platform/words_as_given.h"
@@ -58,10 +58,7 @@ bool GetEnvironmentValue(const char* name, std::string* value) {
         *value = found->second;
         return true;
     }
-    const char* real = std::getenv(name);
-    if (real == nullptr) return false;
-    *value = real;
-    return true;
+    return real::EnvironmentValue(name, value);
 }
 
 int PutEnvironmentEntry(const std::string& entry) {

@@ -1,9 +1,9 @@
 // The registry of the simulated machine: the values the simulator was given,
-// their keys and every key above them. Keys and value names are compared
-// without regard to case, as the registry compares them.
-#include <cctype>
+// their keys and every key above them. Keys and value names compare as the
+// build's registry compares them.
 #include <cstring>
 
+#include "platform/real_machine.h"
 #include "platform/simulated/simulated_machine.h"
 #include "platform/windows_errors.h"
 
@@ -11,26 +11,21 @@ namespace platform {
 
 namespace {
 
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // Open keys by handle - 1; an empty entry is free.
 std::vector<std::string>& OpenKeys() {
     static std::vector<std::string> keys;
     return keys;
 }
 
-bool KeyExists(const std::string& lowerKey) {
+bool KeyExists(const std::string& keyForm) {
     const SimulatedMachine& machine = Machine();
     for (const std::string& key : machine.registryKeys) {
-        const std::string lower = Lower(key);
-        if (lower == lowerKey || lower.compare(0, lowerKey.size() + 1, lowerKey + "\\") == 0) return true;
+        const std::string form = real::RegistryNameForm(key);
+        if (form == keyForm || form.compare(0, keyForm.size() + 1, keyForm + "\\") == 0) return true;
     }
     for (const auto& value : machine.registryValues) {
-        const std::string lower = Lower(value.first);
-        if (lower.compare(0, lowerKey.size() + 1, lowerKey + "\\") == 0) return true;
+        const std::string form = real::RegistryNameForm(value.first);
+        if (form.compare(0, keyForm.size() + 1, keyForm + "\\") == 0) return true;
     }
     return false;
 }
@@ -38,13 +33,13 @@ bool KeyExists(const std::string& lowerKey) {
 }  // namespace
 
 int OpenMachineKey(const char* keyPath, std::uint32_t /*access*/, RegistryKey* key) {
-    const std::string lowerKey = Lower(keyPath);
-    if (lowerKey.empty() || !KeyExists(lowerKey)) return kErrorFileNotFound;
+    const std::string keyForm = real::RegistryNameForm(keyPath);
+    if (keyForm.empty() || !KeyExists(keyForm)) return kErrorFileNotFound;
     auto& keys = OpenKeys();
     std::size_t slot = 0;
     while (slot < keys.size() && !keys[slot].empty()) ++slot;
     if (slot == keys.size()) keys.emplace_back();
-    keys[slot] = lowerKey;
+    keys[slot] = keyForm;
     *key = static_cast<RegistryKey>(slot + 1);
     return 0;
 }
@@ -53,9 +48,9 @@ int OpenMachineKey(const char* keyPath, std::uint32_t /*access*/, RegistryKey* k
 int QueryKeyValue(RegistryKey key, const char* valueName, void* data, std::uint32_t* size) {
     const auto& keys = OpenKeys();
     if (key <= 0 || static_cast<std::size_t>(key) > keys.size() || keys[key - 1].empty()) return kErrorInvalidHandle;
-    const std::string wanted = keys[key - 1] + "\\" + Lower(valueName);
+    const std::string wanted = keys[key - 1] + "\\" + real::RegistryNameForm(valueName);
     for (const auto& value : Machine().registryValues) {
-        if (Lower(value.first) != wanted) continue;
+        if (real::RegistryNameForm(value.first) != wanted) continue;
         const std::uint32_t valueSize = static_cast<std::uint32_t>(value.second.size() + 1);
         if (data == nullptr) {
             *size = valueSize;

@@ -10,9 +10,9 @@ int OpenProcessTokenForAdjust(TokenHandle* token) {
     return 0;
 }
 
+// The simulated token knows the one privilege.
 int LookupShutdownPrivilege(PrivilegeId* privilege) {
-    privilege->low = 19;  // the shutdown privilege's identifier on Windows
-    privilege->high = 0;
+    *privilege = PrivilegeId{};
     return 0;
 }
 

@@ -1,8 +1,10 @@
 // The simulated machine: a third implementation of platform.h, linked instead
 // of the real one into the simulator only. The job code runs on it unchanged.
-// It reads the real machine where the runner only reads (the argument file,
-// directory listings, file existence and identity, the files a copy reads)
-// and holds everything else in memory: the argument file as the journal, the
+// It reads the real machine through the real layer's reading functions
+// (real_machine.h): where the runner only reads (the argument file,
+// directory listings, file existence and identity, the files a copy reads),
+// and whether each of its writes would succeed; and it holds in memory
+// everything a run changes: the argument file as the journal, the
 // run log, the files the runs create or delete, the registry values, the agent
 // service, the restart, the environment and the answers of the commands.
 // Nothing on the real machine is written, created, deleted, started or
@@ -34,6 +36,12 @@ struct SimulatedJournal {
     std::vector<char> bytes;  ///< its content now
 };
 
+/// A directory entry a run created or deleted.
+struct NotedFile {
+    bool exists = false;  ///< created (true) or deleted (false)
+    std::string name;     ///< its last part as the run spelt it
+};
+
 /// What one run did that the machine keeps apart from the rest.
 struct SimulatedRun {
     std::string log;            ///< the run log's text as this run wrote it
@@ -59,8 +67,8 @@ struct SimulatedMachine {
     bool restartPrivilege = true;
 
     // Kept across runs, as a disk keeps them across a restart.
-    std::map<std::string, SimulatedJournal> journals;  ///< by absolute path
-    std::map<std::string, bool> files;                 ///< created (true) or deleted (false), by absolute path
+    std::map<std::string, SimulatedJournal> journals;  ///< by the path's identity
+    std::map<std::string, NotedFile> files;            ///< by the path's identity
 
     SimulatedRun run;
 };
@@ -73,7 +81,8 @@ SimulatedMachine& Machine();
 void StartSimulatedRun();
 /// Ends the run: its log collected. The run's record stays in `Machine().run`.
 void FinishSimulatedRun();
-/// The absolute, normalised form of `path` by which the machine keeps files.
+/// The identity of the directory entry `path` names (real::PathIdentity), by
+/// which the machine keeps files: one key whatever path names the entry.
 std::string SimulatedPathKey(const std::string& path);
 
 /// While captured, what the program writes to its standard output is kept

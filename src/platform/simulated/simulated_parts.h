@@ -11,6 +11,7 @@ namespace platform {
 
 /// The state of one run that only the platform calls use.
 struct SimulatedRunParts {
+    std::string journalPath;  ///< the argument file as the run opened it
     bool logOpened = false;
     std::string logKey;  ///< the run log's path key
     /// The environment as the run changed it, over the process's own.
@@ -24,10 +25,15 @@ struct SimulatedRunParts {
 
 SimulatedRunParts& RunParts();
 
-/// A path or key as the system compares it: folded to lower case on Windows.
-std::string FoldCase(std::string text);
-
-/// The journal the run has open, or null.
+/// The journal the run has mapped, or null.
 std::vector<char>* OpenJournalBytes();
+
+/// 0 when a run may open the file `path` (identity `key`) for writing, as
+/// the system would let the runner: not a file the run holds, and for a file
+/// no run changed what `refusalOfExisting` says of the real one (which covers
+/// a missing file too). Otherwise the error code, also as the last error.
+int WriteRefusal(const std::string& key, const char* path, int (*refusalOfExisting)(const char*));
+/// Notes the file `path` (identity `key`) as created by the run.
+void NoteCreated(const std::string& key, const char* path);
 
 }  // namespace platform

@@ -1,8 +1,8 @@
 #include <windows.h>
 
 #include "platform/platform.h"
-#include "platform/win32/last_error.h"
-#include "platform/win32/wide_path.h"
+#include "platform/win32/reading/last_error.h"
+#include "platform/win32/reading/wide_path.h"
 
 namespace platform {
 

@@ -3,10 +3,10 @@
 #include <fcntl.h>
 
 #include "platform/platform.h"
-#include "platform/win32/handle_stream.h"
-#include "platform/win32/last_error.h"
+#include "platform/win32/reading/handle_stream.h"
+#include "platform/win32/reading/last_error.h"
+#include "platform/win32/reading/wide_path.h"
 #include "platform/win32/run_log_identity.h"
-#include "platform/win32/wide_path.h"
 
 namespace platform {
 

@@ -1,8 +1,10 @@
 #include <windows.h>
 
 #include "platform/platform.h"
-#include "platform/win32/last_error.h"
-#include "platform/win32/wide_path.h"
+#include "platform/real_machine.h"
+#include "platform/win32/reading/file_checks.h"
+#include "platform/win32/reading/last_error.h"
+#include "platform/win32/reading/wide_path.h"
 
 namespace platform {
 
@@ -21,25 +23,13 @@ int RenameFileReplacing(const char* source, const char* destination) {
 }
 
 int ProbeFileSize(const char* path, bool createIfMissing, std::uint64_t* size) {
-    HANDLE handle = OpenPath(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    const int error = real::ProbeFileSize(path, size);
+    if (error != ERROR_FILE_NOT_FOUND || !createIfMissing) return error;
     // Not created through a link that leads nowhere: that would make its
     // target, wherever it points.
-    if (handle == INVALID_HANDLE_VALUE && createIfMissing && GetLastError() == ERROR_FILE_NOT_FOUND) {
-        handle = CreateReplacing(path, GENERIC_READ, FILE_SHARE_READ);
-    }
+    HANDLE handle = CreateReplacing(path, GENERIC_READ, FILE_SHARE_READ);
     if (handle == INVALID_HANDLE_VALUE) return LastError();
-    LARGE_INTEGER end = {};
-    const LARGE_INTEGER zero = {};
-    int error = 0;
-    if (SetFilePointerEx(handle, zero, &end, FILE_END)) *size = static_cast<std::uint64_t>(end.QuadPart);
-    else error = LastError();
-    CloseHandle(handle);
-    return error;
-}
-
-bool PathExists(const char* path) {
-    std::wstring extended;
-    return ExtendedPath(path, &extended) == 0 && GetFileAttributesW(extended.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return ProbeOpenHandle(handle, size);
 }
 
 }  // namespace platform

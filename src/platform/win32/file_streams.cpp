@@ -6,52 +6,15 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "platform/win32/handle_stream.h"
+#include "platform/win32/reading/file_checks.h"
+#include "platform/win32/reading/handle_stream.h"
+#include "platform/win32/reading/wide_path.h"
 #include "platform/win32/run_log_identity.h"
-#include "platform/win32/wide_path.h"
 
 namespace platform {
 
-namespace {
-
-// Opened through the wide call, so that the path may have any length, and as a
-// handle that no command inherits (to the runtime too): a program a command
-// leaves running must not keep the file open.
-std::FILE* OpenSharedStream(const char* path, const char* mode, DWORD share) {
-    const bool update = std::strchr(mode, '+') != nullptr;
-    DWORD access = 0;
-    DWORD disposition = 0;
-    int flags = _O_NOINHERIT | (std::strchr(mode, 'b') != nullptr ? _O_BINARY : _O_TEXT);
-    switch (mode[0]) {
-    case 'r':
-        access = GENERIC_READ | (update ? GENERIC_WRITE : 0);
-        disposition = OPEN_EXISTING;
-        flags |= update ? _O_RDWR : _O_RDONLY;
-        break;
-    case 'w':
-        access = GENERIC_WRITE | (update ? GENERIC_READ : 0);
-        disposition = CREATE_ALWAYS;
-        flags |= update ? _O_RDWR : _O_WRONLY;
-        break;
-    case 'a':
-        access = GENERIC_WRITE | (update ? GENERIC_READ : 0);
-        disposition = OPEN_ALWAYS;
-        flags |= _O_APPEND | (update ? _O_RDWR : _O_WRONLY);
-        break;
-    default: errno = EINVAL; return nullptr;
-    }
-    HANDLE handle = OpenPath(path, access, share, disposition, FILE_ATTRIBUTE_NORMAL);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    return StreamOfHandle(handle, flags, mode);
-}
-
-}  // namespace
-
-// The sharing of the runtime's own opens: others may read and write; a stream
-// that only reads shares fully, deletion included, so it holds nothing back.
 std::FILE* OpenFileStream(const char* path, const char* mode) {
-    const bool readsOnly = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
-    return OpenSharedStream(path, mode, FILE_SHARE_READ | FILE_SHARE_WRITE | (readsOnly ? FILE_SHARE_DELETE : 0));
+    return OpenSharedStream(path, mode, StreamSharing(mode));
 }
 
 std::FILE* OpenRegularFile(const char* path, std::uint64_t* size, bool* notRegular) {

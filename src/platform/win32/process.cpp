@@ -9,8 +9,8 @@
 #include <new>
 
 #include "platform/platform.h"
-#include "platform/win32/last_error.h"
-#include "platform/win32/wide_path.h"
+#include "platform/win32/reading/last_error.h"
+#include "platform/win32/reading/wide_path.h"
 
 namespace platform {
 

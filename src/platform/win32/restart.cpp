@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "platform/platform.h"
-#include "platform/win32/last_error.h"
+#include "platform/win32/reading/last_error.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #include "platform/win32/run_log_identity.h"
 
-#include "platform/win32/wide_path.h"
+#include "platform/win32/reading/wide_path.h"
 
 namespace platform {
 

@@ -1,5 +1,4 @@
-// Directory listing and file identity on Windows: they only read, so the
-// simulated machine reads the real one through them too.
+// Directory listing and file identity on Windows.
 #include <windows.h>
 
 #include <cstring>
@@ -8,8 +7,9 @@
 
 #include "platform/listing_loop.h"
 #include "platform/platform.h"
-#include "platform/win32/last_error.h"
-#include "platform/win32/wide_path.h"
+#include "platform/real_machine.h"
+#include "platform/win32/reading/last_error.h"
+#include "platform/win32/reading/wide_path.h"
 
 namespace platform {
 
@@ -28,8 +28,8 @@ bool FileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
 }  // namespace
 
 // A Windows listing holds files and directories only: nothing is passed over.
-int ListDirectory(const char* directory, const std::function<bool(const char* name, bool isDirectory)>& visit,
-                  const std::function<void(const char* name)>& /*passOver*/) {
+int real::ListDirectory(const char* directory, const std::function<bool(const char* name, bool isDirectory)>& visit,
+                        const std::function<void(const char* name)>& /*passOver*/) {
     std::wstring pattern;
     const std::string text(directory);
     const bool endsInSeparator = !text.empty() && (text.back() == '\\' || text.back() == '/');
@@ -74,7 +74,7 @@ bool NameStaysAsListed(const char* directory, const char* name) {
     }
 }
 
-bool IsSameFile(const char* first, const char* second) {
+bool real::IsSameFile(const char* first, const char* second) {
     BY_HANDLE_FILE_INFORMATION firstInfo = {};
     BY_HANDLE_FILE_INFORMATION secondInfo = {};
     return FileIdentity(first, &firstInfo) && FileIdentity(second, &secondInfo) &&

@@ -1,5 +1,4 @@
-// Directory listing and file identity on POSIX: they only read, so the
-// simulated machine reads the real one through them too. A Windows listing
+// Directory listing and file identity on POSIX. A Windows listing
 // holds files and directories only, so devices, FIFOs and sockets are left out
 // of it.
 #include <dirent.h>
@@ -9,14 +8,15 @@
 
 #include "platform/listing_loop.h"
 #include "platform/platform.h"
+#include "platform/real_machine.h"
 
 namespace platform {
 
 // Only a separator could make a name a path; a POSIX listing holds none.
 bool NameStaysAsListed(const char* /*directory*/, const char* name) { return std::strchr(name, '/') == nullptr; }
 
-int ListDirectory(const char* directory, const std::function<bool(const char* name, bool isDirectory)>& visit,
-                  const std::function<void(const char* name)>& passOver) {
+int real::ListDirectory(const char* directory, const std::function<bool(const char* name, bool isDirectory)>& visit,
+                        const std::function<void(const char* name)>& passOver) {
     DIR* listing = opendir(directory);
     if (listing == nullptr) return errno;
     // readdir tells the end from a failure only through errno.
@@ -48,7 +48,7 @@ int ListDirectory(const char* directory, const std::function<bool(const char* na
     return error == kEndOfListing ? 0 : error;
 }
 
-bool IsSameFile(const char* first, const char* second) {
+bool real::IsSameFile(const char* first, const char* second) {
     struct stat firstInfo = {};
     struct stat secondInfo = {};
     return stat(first, &firstInfo) == 0 && stat(second, &secondInfo) == 0 && firstInfo.st_dev == secondInfo.st_dev &&

@@ -1,9 +1,9 @@
-#include "platform/win32/wide_path.h"
+#include "platform/win32/reading/wide_path.h"
 
 #include <new>
 
 #include "platform/extended_length_path.h"
-#include "platform/win32/last_error.h"
+#include "platform/win32/reading/last_error.h"
 
 namespace platform {
 

@@ -3,7 +3,8 @@
 // open file description: a whole-file open-file-description write lock and a
 // whole-file flock, so that a holder of either kind keeps the run out and the
 // run keeps out every host-layer copy, truncation or delete, and programs that
-// only know one kind of lock see it too.
+// only know one kind of lock see it too. It stands with the reading functions:
+// the simulated machine asks who holds a file, and never takes a lock.
 #pragma once
 
 namespace platform {

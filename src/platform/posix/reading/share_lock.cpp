@@ -1,4 +1,4 @@
-#include "platform/posix/share_lock.h"
+#include "platform/posix/reading/share_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
