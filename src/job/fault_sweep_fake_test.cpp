@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -102,10 +101,8 @@ protected:
         SCOPED_TRACE("failing call " + std::to_string(failing) + " (" + failed + ")\n" + log);
 
         EXPECT_EQ(run.logFile, nullptr);
-        const std::set<std::uint32_t> codes =
-            job.autonomic ? std::set<std::uint32_t>{0, 1, 2, 8, 16, 17, 21, 22, 23, 24, 59, 60, 63, ErrArgFile}
-                          : std::set<std::uint32_t>{0, 2, 5, 6, 16, ErrArgFile};
-        EXPECT_EQ(codes.count(job.autonomic ? exitCode : exitCode & ~DelayedRebootBit), 1u) << exitCode;
+        EXPECT_NE(FindExitCode(job.autonomic ? exitCode : exitCode & ~DelayedRebootBit, job.autonomic), nullptr)
+            << exitCode;
 
         CheckJournal(job, text, log);
         for (const std::string& call : Fake().calls) {

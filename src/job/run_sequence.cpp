@@ -90,7 +90,7 @@ std::uint32_t ComposeExitCode(const RunState& run, std::uint32_t runResult) {
     for (const SpecialOutcome& outcome : kSpecialOutcomes) {
         if (run.*outcome.flag) return outcome.autonomicExitCode;
     }
-    return run.delayedReboot ? kAutonomicDelayedRebootExitCode : 0;
+    return run.delayedReboot ? ExitAutonomicDelayedRestart : 0;
 }
 
 std::uint32_t RunJob(RunState& run) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "run/codes.h"
 
 TEST(ComposeExitCode, PlainStyleAddsThePendingRestartToEveryResult) {
@@ -42,4 +45,37 @@ TEST(ComposeExitCode, AutonomicStyleReportsTheFirstOutcomeInItsOwnOrder) {
     none.noAdequateHw = true;
     none.notOmitFlags = true;
     EXPECT_EQ(ComposeExitCode(none, 0), 0u);
+}
+
+// The table of exit codes names every code a run can end with in its style,
+// and nothing else: each outcome flag alone and with a pending restart, over
+// every result the walk can give.
+TEST(ComposeExitCode, EveryExitCodeOfAStyleStandsInTheTableOfExitCodes) {
+    std::vector<bool RunState::*> flags = {&RunState::delayedReboot, &RunState::noAdequateHw};
+    for (const SpecialOutcome& outcome : kSpecialOutcomes) flags.push_back(outcome.flag);
+    for (const bool autonomic : {false, true}) {
+        const std::vector<std::uint32_t> results =
+            autonomic ? std::vector<std::uint32_t>{VerdictContinue, AutonomicAbort, AutonomicRestart,
+                                                   VerdictNoAdequateHw, ErrArgFile}
+                      : std::vector<std::uint32_t>{VerdictContinue,          VerdictAbort,        VerdictRestarting,
+                                                   VerdictRestartSuppressed, VerdictNoAdequateHw, ErrArgFile};
+        std::set<std::uint32_t> given;
+        for (std::size_t i = 0; i <= flags.size(); ++i) {
+            RunState run;
+            run.autonomic = autonomic;
+            if (i < flags.size()) run.*flags[i] = true;
+            for (const std::uint32_t result : results) {
+                const std::uint32_t code = ComposeExitCode(run, result);
+                given.insert(autonomic ? code : code & ~DelayedRebootBit);
+                EXPECT_NE(FindExitCode(code & (autonomic ? ~0u : ~DelayedRebootBit), autonomic), nullptr)
+                    << code << (autonomic ? " autonomic" : " plain");
+            }
+        }
+        std::set<std::uint32_t> named;
+        for (const ExitCodeEntry& entry : kExitCodes) {
+            if (entry.style == ExitStyle::Both || (entry.style == ExitStyle::Autonomic) == autonomic)
+                named.insert(entry.code);
+        }
+        EXPECT_EQ(given, named) << (autonomic ? "autonomic" : "plain");
+    }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "run/codes.h"
 
 /// Number of rule slots; their order is the order of evaluation (the slots
 /// themselves are listed in rules/rule_slots.h).
@@ -88,22 +89,20 @@ struct RunState {
 struct SpecialOutcome {
     bool RunState::*flag;
     std::uint32_t autonomicExitCode;
-    const char* meaning;  ///< the outcome in words, as reports show it
 };
 /// The special outcomes in the priority order of the autonomic exit codes: the
-/// first one set gives the exit code.
+/// first one set gives the exit code. A pending delayed restart comes behind
+/// them all (ExitAutonomicDelayedRestart).
 constexpr std::array<SpecialOutcome, 8> kSpecialOutcomes = {{
-    {&RunState::notSupportedOs, 59, "OS not supported"},
-    {&RunState::notSupportedSubSys, 60, "subsystem not supported"},
-    {&RunState::kernelModuleMissing, 22, "kernel module missing"},
-    {&RunState::pkgMissing, 21, "package missing"},
-    {&RunState::bitlockerBlocked, 23, "BitLocker blocked"},
-    {&RunState::txtBlocked, 24, "TXT blocked"},
-    {&RunState::noDowngrade, 63, "no downgrade"},
-    {&RunState::incorrectTargetSystem, 17, "incorrect target system"},
+    {&RunState::notSupportedOs, ExitOsNotSupported},
+    {&RunState::notSupportedSubSys, ExitSubsystemNotSupported},
+    {&RunState::kernelModuleMissing, ExitKernelModuleMissing},
+    {&RunState::pkgMissing, ExitPackageMissing},
+    {&RunState::bitlockerBlocked, ExitBitLockerBlocked},
+    {&RunState::txtBlocked, ExitTxtBlocked},
+    {&RunState::noDowngrade, ExitNoDowngrade},
+    {&RunState::incorrectTargetSystem, ExitIncorrectTargetSystem},
 }};
-/// The autonomic exit code of a pending delayed restart, behind every special outcome.
-constexpr std::uint32_t kAutonomicDelayedRebootExitCode = 1;
 
 /// True when any special outcome has been set.
 bool AnySpecialOutcome(const RunState& run);

@@ -118,32 +118,11 @@ std::vector<JournalChange> ChangedLines(const std::vector<char>& before, const s
 }
 
 std::string ExitCodeMeaning(std::uint32_t exitCode, bool autonomic, bool endedAtOnce) {
-    const char* const couldNotRun = "the job could not be run (see the log)";
-    if (endedAtOnce) return "the runner ended at once (an omit item out of range)";
-    if (autonomic) {
-        if (exitCode == ErrArgFile) return couldNotRun;
-        for (const SpecialOutcome& outcome : kSpecialOutcomes) {
-            if (exitCode == outcome.autonomicExitCode) return outcome.meaning;
-        }
-        switch (exitCode) {
-        case VerdictContinue: return "success";
-        case kAutonomicDelayedRebootExitCode: return "delayed restart pending";
-        case AutonomicRestart: return "a restart rule fired";
-        case AutonomicAbort: return "aborted by a rule";
-        case VerdictNoAdequateHw: return "inadequate hardware";
-        default: return "an exit code the runner does not give";
-        }
-    }
-    const std::string pending = (exitCode & DelayedRebootBit) != 0 ? ", a delayed restart pending" : "";
-    switch (exitCode & ~DelayedRebootBit) {
-    case VerdictContinue: return "success" + pending;
-    case VerdictAbort: return "aborted by a rule" + pending;
-    case VerdictRestarting: return "restart started" + pending;
-    case VerdictRestartSuppressed: return "a restart rule fired under -n" + pending;
-    case VerdictNoAdequateHw: return "inadequate hardware" + pending;
-    case ErrArgFile: return couldNotRun + pending;
-    default: return "an exit code the runner does not give";
-    }
+    if (endedAtOnce) return kEndedAtOnce.meaning;
+    const bool pending = !autonomic && (exitCode & DelayedRebootBit) != 0;
+    const ExitCodeEntry* entry = FindExitCode(pending ? exitCode & ~DelayedRebootBit : exitCode, autonomic);
+    if (entry == nullptr) return "an exit code the runner does not give";
+    return std::string(entry->meaning) + (pending ? ", a delayed restart pending" : "");
 }
 
 SimulationReport Simulate(const SimulateOptions& options) {
