@@ -12,6 +12,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/copy_target.h"
+#include "platform/posix/reading/file_checks.h"
 #include "platform/posix/reading/share_lock.h"
 #include "platform/windows_errors.h"
 
@@ -36,13 +37,6 @@ int CopyBytes(int from, int to) {
             done += written;
         }
     }
-}
-
-// A file without any write permission is read-only, as a file with the
-// read-only attribute on Windows: refused even where the user could write it
-// all the same (root).
-bool IsReadOnlyFile(const struct stat& info) {
-    return S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/win32/reading/file_checks.h"
 #include "platform/win32/reading/last_error.h"
 #include "platform/win32/reading/wide_path.h"
+#include "platform/win32/replacing_file.h"
 
 namespace platform {
 

@@ -23,12 +23,6 @@ int ExtendedPath(const char* path, std::wstring* extended);
 /// that no started program inherits. INVALID_HANDLE_VALUE with the last error
 /// set on failure.
 HANDLE OpenPath(const char* path, DWORD access, DWORD share, DWORD disposition, DWORD flags);
-/// A new empty file at `path`, opened with `access` and `share` (deletion
-/// always shared). Whatever holds the name already, a file or a link to one
-/// elsewhere, is replaced by it rather than opened, so nothing is written
-/// through a link. INVALID_HANDLE_VALUE with the last error set on failure
-/// (for a file that is held open without shared deletion too).
-HANDLE CreateReplacing(const char* path, DWORD access, DWORD share);
 /// The 8-bit text of a wide name. 0, or ERROR_NO_UNICODE_TRANSLATION when a
 /// character has no 8-bit form (`*text` then holds the name with stand-ins),
 /// or another error code.
