@@ -13,3 +13,5 @@ std::string CommandEndingWith(std::int32_t code);
 /// which the runner takes for an interpreter that could not start and logs
 /// with whatever the C runtime left in errno.
 std::vector<std::int32_t> CodesCarriedWhole();
+/// What the build's interpreter answers for a command it cannot find.
+std::int32_t NotFoundAnswer();

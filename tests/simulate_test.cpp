@@ -6,24 +6,10 @@
 #include <map>
 #include <random>
 
-#include "json_value.h"
-#include "service_fixture.h"
 #include "simulate_build.h"
+#include "simulate_fixture.h"
 
 namespace {
-
-const char kDateLine[] = "**       Ostmerrow Log ";
-
-// The log with the date of its header line left out, line ends as LF.
-std::string WithoutDate(std::string log) {
-    log = WithoutCarriageReturns(log);
-    for (std::size_t at = log.find(kDateLine); at != std::string::npos; at = log.find(kDateLine, at + 1)) {
-        const std::size_t end = log.find('\n', at);
-        log.replace(at + sizeof kDateLine - 1,
-                    end == std::string::npos ? std::string::npos : end - at - sizeof kDateLine + 1, "<date>");
-    }
-    return log;
-}
 
 // A generated job: the argument file's lines, the runner's words and the
 // return code of each command's line.
@@ -97,44 +83,6 @@ private:
     std::mt19937 random_;
 };
 
-class SimulateTest : public MachineFixture {
-protected:
-    static std::string SimulatePath() {
-        return (fs::path(ProgramPath()).parent_path() / OSTMERROW_SIMULATE_FILE).string();
-    }
-
-    struct RealRun {
-        std::string log;  ///< the run's own block of the run log
-        std::uint32_t exitCode;
-        bool restarted;
-    };
-
-    // The real runner on the job as it stands, started again after each
-    // restart it carried out, at most `mostRuns` times.
-    std::vector<RealRun> RunRealRunner(const std::string& words, int mostRuns) {
-        RecordRestarts();
-        std::vector<RealRun> realRuns;
-        std::size_t logRead = 0;
-        for (int i = 0; i < mostRuns; ++i) {
-            const Run real = RunOstmerrow(words);
-            const std::string log = ReadFile("Ostmerrow.log");
-            realRuns.push_back({log.substr(std::min(logRead, log.size())), real.exitCode, TakeRestarts() > 0});
-            logRead = log.size();
-            if (!realRuns.back().restarted) break;
-        }
-        return realRuns;
-    }
-
-    // The simulator's JSON report on the job as it stands.
-    JsonValue Simulate(const std::string& options, const std::string& words) {
-        const Run run = RunProgram(SimulatePath(), "--format=json " + options + " -- " + words);
-        EXPECT_EQ(run.exitCode, 0u) << run.errors;
-        const JsonValue report = JsonValue::Parse(run.output);
-        EXPECT_EQ(report.kind, JsonValue::Kind::Object) << run.output;
-        return report;
-    }
-};
-
 TEST_F(SimulateTest, GeneratedJobsGiveWhatTheRunnerGives) {
     if (!RestartsAreHarmless()) GTEST_SKIP() << "a restart here would be real";
     constexpr int kJobs = 24;
@@ -157,7 +105,6 @@ TEST_F(SimulateTest, GeneratedJobsGiveWhatTheRunnerGives) {
         const std::string context = "job " + std::to_string(n) + ": " + words + "\n" + CrLfLines(job.lines);
 
         const JsonValue simulated = Simulate(options, words);
-        const std::vector<JsonValue>& runs = simulated["runs"].items;
 
         // The real runner, started again after each restart it carried out. A
         // command that the system could not start at all ("returned -1, errno")
@@ -174,23 +121,7 @@ TEST_F(SimulateTest, GeneratedJobsGiveWhatTheRunnerGives) {
             if (!startFailed) break;
         }
         if (!realRuns.empty() && realRuns.front().restarted) ++restartedJobs;
-        for (std::size_t i = 0; i < realRuns.size(); ++i) {
-            const RealRun& real = realRuns[i];
-            const std::string where = context + "run " + std::to_string(i + 1);
-            ASSERT_LT(i, runs.size()) << where;
-            const JsonValue& run = runs[i];
-            EXPECT_EQ(WithoutDate(run["log"].text), WithoutDate(real.log)) << where;
-            const auto exitCode = static_cast<std::uint32_t>(static_cast<std::uint64_t>(run["exitCode"].number));
-            EXPECT_EQ(ProcessExitCode(exitCode), real.exitCode) << where;
-            EXPECT_EQ(run["restart"].text == "now", real.restarted) << where;
-            if (!job.autonomic && !real.restarted) {
-                EXPECT_EQ(run["restart"].text == "pending", (exitCode & 0x100000) != 0) << where;
-            }
-            if (!real.restarted) {
-                EXPECT_EQ(runs.size(), i + 1) << where;
-            }
-        }
-        EXPECT_EQ(simulated["journal"].text, ReadFile("gf.arg")) << context;
+        ExpectSameRuns(simulated, realRuns, job.autonomic, "gf.arg", context);
     }
     // The generated jobs cover runs after a restart.
     EXPECT_GT(restartedJobs, 2);
@@ -256,6 +187,71 @@ TEST_F(SimulateTest, AJobWithoutItsArgumentFileIsASimulatedOutcome) {
     EXPECT_EQ(report["journal"].kind, JsonValue::Kind::Null);
     EXPECT_FALSE(Exists("Ostmerrow.log"));
     EXPECT_EQ(RunProgram(SimulatePath(), "--runs 0 -- x").exitCode, 2u);
+}
+
+// FWPATH names the directory the run keeps its log in: the log, which the run
+// creates before it lists, is one of the files listed. 49 files, the argument
+// file and the log are more than the run stages.
+TEST_F(SimulateTest, TheRunsOwnLogIsAmongTheFilesOfItsDirectory) {
+    for (int i = 0; i < 49; ++i) WriteFile("update" + std::to_string(i) + ".txt", "update\n");
+    WriteArgFile("{dir}", {"0 000 " + CommandEndingWith(0)});
+    ExpectSimulatedAsRun("", "{dir} {dir}/gf.arg", "gf.arg");
+    EXPECT_NE(LogText().find("ERROR more than 50 files in "), std::string::npos) << LogText();
+}
+
+// What the runner cannot write it does not write, and the simulation says so:
+// a run log that cannot be opened (a directory of its name) is not written,
+// and a read-only file in the copy's way is left as it is and kept.
+TEST_F(SimulateTest, WritesTheRunnerCannotMakeAreNotMadeInTheSimulation) {
+    fs::create_directories(JobDir() / "Ostmerrow.log");
+    WriteFile("fw/update.txt", "new\n");
+    WriteFile("fw/other.txt", "other\n");
+    WriteFile("update.txt", "old\n");
+    fs::permissions(JobDir() / "update.txt", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    WriteArgFile("{dir}/fw", {"0 000 " + CommandEndingWith(0)});
+    const JsonValue report = ExpectSimulatedAsRun("", "{dir} {dir}/gf.arg", "gf.arg");
+    fs::permissions(JobDir() / "update.txt", fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(report["runs"].items[0]["log"].text, "");
+    EXPECT_EQ(ReadFile("update.txt"), "old\n");
+    fs::remove(JobDir() / "Ostmerrow.log");
+    // With a log: the refused copy and the file kept are in it.
+    fs::permissions(JobDir() / "update.txt", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    WriteArgFile("{dir}/fw", {"0 000 " + CommandEndingWith(0)});
+    const JsonValue logged = ExpectSimulatedAsRun("", "{dir} {dir}/gf.arg", "gf.arg");
+    fs::permissions(JobDir() / "update.txt", fs::perms::owner_write, fs::perm_options::add);
+    const std::string log = logged["runs"].items[0]["log"].text;
+    EXPECT_NE(log.find("ERROR 5 copying file "), std::string::npos) << log;
+    EXPECT_NE(log.find("Keep update.txt, this run did not stage it"), std::string::npos) << log;
+    EXPECT_NE(log.find("delete file other.txt returns 0"), std::string::npos) << log;
+}
+
+// The agent's program lies in a directory that does not exist: the copy
+// fails with the error number of the build's own system.
+TEST_F(SimulateTest, AnAgentCopyIntoAMissingDirectoryFailsAsOnTheSystem) {
+    InstallAgent();
+    StartAgentNow();
+    const std::string program = (JobDir() / "missing" / "Tessavane.exe").string();
+    SetAgentProgramPath(program);
+    WriteFile("fw/newagent.exe", "new agent\n");
+    WriteArgFile("{dir}/fw", {"0 000 flag CopyAgent {dir}/fw/newagent.exe"});
+    const JsonValue report = ExpectSimulatedAsRun("--service running --service-binary " + program,
+                                                  "{dir} {dir}/gf.arg", "gf.arg");
+    EXPECT_NE(report["runs"].items[0]["log"].text.find(" . . . returned "), std::string::npos);
+}
+
+// The interpreter answers that it cannot find the command, but the lookup
+// finds its program part (here a directory of that name): the runner keeps
+// the interpreter's own answer, and so does the simulation.
+TEST_F(SimulateTest, ANotFoundAnswerIsTheBuildsOwnInterpretersAnswer) {
+    fs::create_directories(JobDir() / "tool");
+    WriteFile("fw/update.txt", "update\n");
+    WriteArgFile("{dir}/fw", {"0 000 tool -x"});
+    const JsonValue report = ExpectSimulatedAsRun("--not-found tool", "{dir} {dir}/gf.arg", "gf.arg");
+    EXPECT_NE(report["runs"].items[0]["log"].text.find(" . . . returned " + std::to_string(NotFoundAnswer())),
+              std::string::npos)
+        << report["runs"].items[0]["log"].text;
 }
 
 }  // namespace
