@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "run/text.h"
+
 namespace {
 
 struct Counts {
@@ -27,23 +29,6 @@ std::string Counted(std::size_t count, const char* word) {
     return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
-// A command of the plan on one line: its line breaks and other control bytes
-// shown as \xHH, so that every plan line stays one line.
-std::string OneLine(const std::string& text) {
-    std::string line;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            line += escaped;
-        } else {
-            line += c;
-        }
-    }
-    return line;
-}
-
 }  // namespace
 
 ReportParts PartsOfFile(const std::string& bytes, const CheckOptions& options) {
@@ -62,7 +47,7 @@ int WriteText(const ReportParts& parts, const CheckOptions& options, const Repor
         parts.plan([&](const PlanEntry& entry) {
             const std::string where = options.file + ":" + std::to_string(entry.line) + ": ";
             if (!entry.rules.empty()) out(where + "rules: " + entry.rules + "\n");
-            out(where + PlanActionWord(entry.action) + ": " + OneLine(entry.command) + "\n");
+            out(where + PlanActionWord(entry.action) + ": " + ShownOnOneLine(entry.command) + "\n");
         });
         out(options.file +
             ": plan: a rule's verdict other than 0 ends the walk at run time; the records behind it then stay "
@@ -72,7 +57,7 @@ int WriteText(const ReportParts& parts, const CheckOptions& options, const Repor
     parts.findings([&](const Finding& finding) {
         Count(counts, finding.severity);
         out(options.file + ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column) + ": " +
-            SeverityWord(finding.severity) + ": " + OneLine(finding.message) + " [" + finding.name + "]\n");
+            SeverityWord(finding.severity) + ": " + ShownOnOneLine(finding.message) + " [" + finding.name + "]\n");
     });
     out(options.file + ": " + Counted(counts.errors, "error") + ", " + Counted(counts.warnings, "warning") + ", " +
         Counted(counts.notes, "note") + " (" + CheckedFor(options) + ")\n");

@@ -1,6 +1,7 @@
 #include "run/text.h"
 
 #include <cctype>
+#include <cstdio>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -42,4 +43,19 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
     const bool endsInSeparator =
         !directory.empty() && std::string_view(platform::kPathSeparators).find(directory.back()) != std::string::npos;
     return endsInSeparator ? directory + name : directory + platform::kPathSeparator + name;
+}
+
+std::string ShownOnOneLine(const std::string& text) {
+    std::string line;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            line += escaped;
+        } else {
+            line += c;
+        }
+    }
+    return line;
 }

@@ -25,3 +25,8 @@ std::optional<std::string> DirectoryPart(const char* path);
 /// `name` in `directory`, joined by one path separator (none after a root,
 /// which ends in its separator already).
 std::string JoinPath(const std::string& directory, const std::string& name);
+
+/// `text` as the tools show it to a reader on one line: every control byte (a
+/// line end too) as \xHH, so that nothing in it moves a terminal's cursor or
+/// hides what stands before it.
+std::string ShownOnOneLine(const std::string& text);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "run/json_text.h"
+#include "run/text.h"
 
 namespace {
 
@@ -26,15 +27,19 @@ const char* RestartWords(MachineRestart restart) {
 
 void Put(std::FILE* out, const std::string& text) { std::fwrite(text.data(), 1, text.size(), out); }
 
-// A text block under its heading, ending with a line end; "(none)" when empty.
+// A text block under its heading, line by line as ShownOnOneLine shows a
+// line, each ending with a line end; "(none)" when empty.
 void PutBlock(std::FILE* out, const char* heading, const std::string& text) {
     std::fprintf(out, "-- %s\n", heading);
-    if (text.empty()) {
-        std::fputs("(none)\n", out);
-        return;
+    if (text.empty()) std::fputs("(none)\n", out);
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::size_t lineEnd = end > start && text[end - 1] == '\r' ? end - 1 : end;
+        Put(out, ShownOnOneLine(text.substr(start, lineEnd - start)));
+        std::fputc('\n', out);
+        start = end + 1;
     }
-    Put(out, text);
-    if (text.back() != '\n') std::fputc('\n', out);
 }
 
 }  // namespace
@@ -43,17 +48,17 @@ void WriteSimulationText(const SimulationReport& report, std::FILE* out) {
     for (std::size_t i = 0; i < report.runs.size(); ++i) {
         const SimulatedRunReport& run = report.runs[i];
         std::fprintf(out, "== run %zu:", i + 1);
-        for (const std::string& word : run.words) std::fprintf(out, " %s", word.c_str());
+        for (const std::string& word : run.words) std::fprintf(out, " %s", ShownOnOneLine(word).c_str());
         std::fputc('\n', out);
         PutBlock(out, "log", run.log);
         PutBlock(out, "console", run.console);
         std::fputs("-- journal\n", out);
         if (run.journal.empty()) std::fputs("(none)\n", out);
         for (const JournalChange& change : run.journal) {
-            std::fprintf(out, "%s:%zu: ", run.journalName.c_str(), change.line);
-            Put(out, change.before);
+            std::fprintf(out, "%s:%zu: ", ShownOnOneLine(run.journalName).c_str(), change.line);
+            Put(out, ShownOnOneLine(change.before));
             std::fputs(" -> ", out);
-            Put(out, change.after);
+            Put(out, ShownOnOneLine(change.after));
             std::fputc('\n', out);
         }
         std::fprintf(out, "-- exit code %lu (0x%lX): %s\n", static_cast<unsigned long>(run.exitCode),

@@ -9,10 +9,10 @@ namespace {
 
 std::vector<char> Bytes(const std::string& text) { return std::vector<char>(text.begin(), text.end()); }
 
-std::string Json(const SimulationReport& report) {
+std::string Written(const SimulationReport& report, void (*write)(const SimulationReport&, std::FILE*)) {
     std::FILE* file = std::tmpfile();
     if (file == nullptr) return std::string();
-    WriteSimulationJson(report, file);
+    write(report, file);
     std::rewind(file);
     std::string text;
     char chunk[4096];
@@ -21,6 +21,8 @@ std::string Json(const SimulationReport& report) {
     std::fclose(file);
     return text;
 }
+
+std::string Json(const SimulationReport& report) { return Written(report, WriteSimulationJson); }
 
 TEST(Simulation, ChangedLinesNameEachLineThatDiffersWithoutItsLineEnd) {
     const auto changes = ChangedLines(Bytes("[Commands]\r\n0 000 a\r\n0 000 b\r\n0 000 c"),
@@ -42,6 +44,31 @@ TEST(Simulation, ExitCodesAreNamedByStyle) {
     EXPECT_EQ(ExitCodeMeaning(1, true, false), "delayed restart pending");
     EXPECT_EQ(ExitCodeMeaning(1, true, true), "the runner ended at once (an omit item out of range)");
     EXPECT_EQ(ExitCodeMeaning(1, false, true), "the runner ended at once (an omit item out of range)");
+}
+
+// A carriage return or an escape sequence in a record, a word or the log
+// would move the cursor and could hide what stands before it on a terminal:
+// the text report shows every control byte as \xHH, a line end as a line end.
+TEST(Simulation, TheTextReportShowsControlBytesEscaped) {
+    SimulationReport report;
+    SimulatedRunReport run;
+    run.words = {"ostmerrow", "/job\x1B[2K", "/job/gf.arg"};
+    run.log = "exec command <harmless\rrm -rf x>\r\n . . . returned 0\n";
+    run.console = "\x1B]0;title\x07\n";
+    run.journalName = "/job/gf.arg";
+    run.journal = {{4, "0 000 harmless\rrm -rf x", "1 000 harmless\rrm -rf x"}};
+    report.runs = {run};
+    const std::string text = Written(report, WriteSimulationText);
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_FALSE((byte < 0x20 && c != '\n') || byte == 0x7F) << static_cast<int>(byte) << "\n" << text;
+    }
+    EXPECT_NE(text.find("== run 1: ostmerrow /job\\x1B[2K /job/gf.arg\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("exec command <harmless\\x0Drm -rf x>\n . . . returned 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\\x1B]0;title\\x07\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("/job/gf.arg:4: 0 000 harmless\\x0Drm -rf x -> 1 000 harmless\\x0Drm -rf x\n"),
+              std::string::npos)
+        << text;
 }
 
 class SimulationOfAJob : public ScratchDirectoryTest {
