@@ -102,6 +102,10 @@ TEST_F(SimulationOfAJob, ARunEndedAtOnceIsReportedAsSuch) {
         EXPECT_TRUE(run.endedAtOnce);
         EXPECT_EQ(run.restart, MachineRestart::None);
         EXPECT_EQ(run.log.find("returns error"), std::string::npos) << run.log;
+        // Not a pending restart, which exit code 1 means after an autonomic run that ended.
+        EXPECT_NE(Written(report, WriteSimulationText)
+                      .find("-- exit code 1 (0x1): the runner ended at once (an omit item out of range)\n"),
+                  std::string::npos);
         ASSERT_TRUE(report.journal);
         EXPECT_NE(report.journal->find("1 000 setup.exe\r\n0 000 next.exe"), std::string::npos) << *report.journal;
     }
