@@ -1,10 +1,15 @@
 #include "run/json_text.h"
 
-#include <cstdio>
+namespace {
 
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
+// How many bytes of a text are escaped at a time when it is written.
+constexpr std::size_t kPieceSize = 65536;
+
+// The bytes as they stand between the quotes of a JSON string.
+std::string Escaped(const char* data, std::size_t size) {
+    std::string out;
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = data[i];
         const auto byte = static_cast<unsigned char>(c);
         if (c == '"') {
             out += "\\\"";
@@ -18,5 +23,18 @@ std::string JsonString(const std::string& text) {
             out += c;
         }
     }
-    return out + "\"";
+    return out;
+}
+
+}  // namespace
+
+std::string JsonString(const std::string& text) { return "\"" + Escaped(text.data(), text.size()) + "\""; }
+
+void WriteJsonString(std::FILE* out, const char* data, std::size_t size) {
+    std::fputc('"', out);
+    for (std::size_t done = 0; done < size; done += kPieceSize) {
+        const std::string piece = Escaped(data + done, size - done < kPieceSize ? size - done : kPieceSize);
+        std::fwrite(piece.data(), 1, piece.size(), out);
+    }
+    std::fputc('"', out);
 }

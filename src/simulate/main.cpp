@@ -29,8 +29,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ostmerrow-simulate: %s\n%s", wrong.c_str(), kSimulateUsage);
         return kExitUsage;
     }
-    const SimulationReport report = Simulate(options);
-    if (options.json) WriteSimulationJson(report, stdout);
-    else WriteSimulationText(report, stdout);
+    // The report's own stream: the runs' console is captured from stdout meanwhile.
+    std::FILE* out = stdout;
+    SimulationText text(out);
+    SimulationJson json(out);
+    Simulate(options, options.json ? static_cast<SimulationWriter&>(json) : text);
     return 0;
 }

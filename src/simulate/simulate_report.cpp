@@ -44,60 +44,70 @@ void PutBlock(std::FILE* out, const char* heading, const std::string& text) {
 
 }  // namespace
 
-void WriteSimulationText(const SimulationReport& report, std::FILE* out) {
-    for (std::size_t i = 0; i < report.runs.size(); ++i) {
-        const SimulatedRunReport& run = report.runs[i];
-        std::fprintf(out, "== run %zu:", i + 1);
-        for (const std::string& word : run.words) std::fprintf(out, " %s", ShownOnOneLine(word).c_str());
-        std::fputc('\n', out);
-        PutBlock(out, "log", run.log);
-        PutBlock(out, "console", run.console);
-        std::fputs("-- journal\n", out);
-        if (run.journal.empty()) std::fputs("(none)\n", out);
-        for (const JournalChange& change : run.journal) {
-            std::fprintf(out, "%s:%zu: ", ShownOnOneLine(run.journalName).c_str(), change.line);
-            Put(out, ShownOnOneLine(change.before));
-            std::fputs(" -> ", out);
-            Put(out, ShownOnOneLine(change.after));
-            std::fputc('\n', out);
-        }
-        std::fprintf(out, "-- exit code %lu (0x%lX): %s\n", static_cast<unsigned long>(run.exitCode),
-                     static_cast<unsigned long>(run.exitCode),
-                     ExitCodeMeaning(run.exitCode, run.autonomic, run.endedAtOnce).c_str());
-        std::fprintf(out, "-- machine: %s\n", RestartWords(run.restart));
+void SimulationText::Run(const SimulatedRunReport& run) {
+    std::fprintf(out_, "== run %zu:", ++runs_);
+    for (const std::string& word : run.words) std::fprintf(out_, " %s", ShownOnOneLine(word).c_str());
+    std::fputc('\n', out_);
+    PutBlock(out_, "log", run.log);
+    PutBlock(out_, "console", run.console);
+    std::fputs("-- journal\n", out_);
+    bool changed = false;
+    if (run.journalBefore != nullptr) {
+        VisitChangedLines(*run.journalBefore, *run.journalAfter, [&](const JournalChange& change) {
+            std::fprintf(out_, "%s:%zu: ", ShownOnOneLine(run.journalName).c_str(), change.line);
+            Put(out_, ShownOnOneLine(change.before));
+            std::fputs(" -> ", out_);
+            Put(out_, ShownOnOneLine(change.after));
+            std::fputc('\n', out_);
+            changed = true;
+        });
+    }
+    if (!changed) std::fputs("(none)\n", out_);
+    std::fprintf(out_, "-- exit code %lu (0x%lX): %s\n", static_cast<unsigned long>(run.exitCode),
+                 static_cast<unsigned long>(run.exitCode),
+                 ExitCodeMeaning(run.exitCode, run.autonomic, run.endedAtOnce).c_str());
+    std::fprintf(out_, "-- machine: %s\n", RestartWords(run.restart));
+}
+
+void SimulationText::End(const std::vector<char>* /*journal*/, bool stoppedByLimit) {
+    if (stoppedByLimit) {
+        std::fprintf(out_, "== stopped after %zu runs (--runs): the machine restarts and the job goes on\n", runs_);
     }
 }
 
-void WriteSimulationJson(const SimulationReport& report, std::FILE* out) {
-    std::fputs("{\"runs\":[", out);
-    const char* runSeparator = "";
-    for (const SimulatedRunReport& run : report.runs) {
-        std::fprintf(out, "%s{\"words\":[", runSeparator);
-        const char* separator = "";
-        for (const std::string& word : run.words) {
-            std::fputs(separator, out);
-            Put(out, JsonString(word));
-            separator = ",";
-        }
-        std::fputs("],\"log\":", out);
-        Put(out, JsonString(run.log));
-        std::fputs(",\"console\":", out);
-        Put(out, JsonString(run.console));
-        std::fputs(",\"journal\":[", out);
-        separator = "";
-        for (const JournalChange& change : run.journal) {
-            std::fprintf(out, "%s{\"line\":%zu,\"before\":", separator, change.line);
-            Put(out, JsonString(change.before));
-            std::fputs(",\"after\":", out);
-            Put(out, JsonString(change.after));
-            std::fputc('}', out);
-            separator = ",";
-        }
-        std::fprintf(out, "],\"exitCode\":%lu,\"restart\":\"%s\"}", static_cast<unsigned long>(run.exitCode),
-                     RestartWord(run.restart));
-        runSeparator = ",";
+void SimulationJson::Run(const SimulatedRunReport& run) {
+    std::fputs(runs_++ == 0 ? "{\"runs\":[" : ",", out_);
+    std::fputs("{\"words\":[", out_);
+    const char* separator = "";
+    for (const std::string& word : run.words) {
+        std::fputs(separator, out_);
+        Put(out_, JsonString(word));
+        separator = ",";
     }
-    std::fputs("],\"journal\":", out);
-    Put(out, report.journal ? JsonString(*report.journal) : std::string("null"));
-    std::fputs("}\n", out);
+    std::fputs("],\"log\":", out_);
+    WriteJsonString(out_, run.log.data(), run.log.size());
+    std::fputs(",\"console\":", out_);
+    WriteJsonString(out_, run.console.data(), run.console.size());
+    std::fputs(",\"journal\":[", out_);
+    separator = "";
+    if (run.journalBefore != nullptr) {
+        VisitChangedLines(*run.journalBefore, *run.journalAfter, [&](const JournalChange& change) {
+            std::fprintf(out_, "%s{\"line\":%zu,\"before\":", separator, change.line);
+            Put(out_, JsonString(change.before));
+            std::fputs(",\"after\":", out_);
+            Put(out_, JsonString(change.after));
+            std::fputc('}', out_);
+            separator = ",";
+        });
+    }
+    std::fprintf(out_, "],\"exitCode\":%lu,\"restart\":\"%s\"}", static_cast<unsigned long>(run.exitCode),
+                 RestartWord(run.restart));
+}
+
+void SimulationJson::End(const std::vector<char>* journal, bool stoppedByLimit) {
+    std::fputs(runs_ == 0 ? "{\"runs\":[" : "", out_);
+    std::fputs("],\"journal\":", out_);
+    if (journal != nullptr) WriteJsonString(out_, journal->data(), journal->size());
+    else std::fputs("null", out_);
+    std::fprintf(out_, ",\"stoppedByLimit\":%s}\n", stoppedByLimit ? "true" : "false");
 }

@@ -1,14 +1,34 @@
-// The simulator's report: text for a reader, or one JSON document.
+// The simulator's report: text for a reader, or one JSON document. Both are
+// written run by run as the simulation goes: a long job's report is never held.
 #pragma once
 
 #include <cstdio>
 
 #include "simulate/simulation.h"
 
-// Both write piece by piece: a long job's report is never held whole.
-
 /// For each run: a heading with its words, the run log, the console lines, the
-/// journal lines it changed, the exit code in words and what the machine does.
-void WriteSimulationText(const SimulationReport& report, std::FILE* out);
-/// {"runs":[{"words","log","console","journal","exitCode","restart"}],"journal"}.
-void WriteSimulationJson(const SimulationReport& report, std::FILE* out);
+/// journal lines it changed, the exit code in words and what the machine does;
+/// at the end a line when the --runs limit stopped the job.
+class SimulationText : public SimulationWriter {
+public:
+    explicit SimulationText(std::FILE* out) : out_(out) {}
+    void Run(const SimulatedRunReport& run) override;
+    void End(const std::vector<char>* journal, bool stoppedByLimit) override;
+
+private:
+    std::FILE* out_;
+    std::size_t runs_ = 0;
+};
+
+/// {"runs":[{"words","log","console","journal","exitCode","restart"}],
+///  "journal","stoppedByLimit"}.
+class SimulationJson : public SimulationWriter {
+public:
+    explicit SimulationJson(std::FILE* out) : out_(out) {}
+    void Run(const SimulatedRunReport& run) override;
+    void End(const std::vector<char>* journal, bool stoppedByLimit) override;
+
+private:
+    std::FILE* out_;
+    std::size_t runs_ = 0;
+};

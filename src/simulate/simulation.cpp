@@ -63,18 +63,12 @@ SimulatedRunReport CollectRun(const std::vector<std::string>& words, const RunSt
     const auto journal = machine.journals.find(machine.run.journalKey);
     if (journal != machine.journals.end()) {
         report.journalName = journal->second.name;
-        report.journal = ChangedLines(machine.run.journalBefore, journal->second.bytes);
+        report.journalBefore = &machine.run.journalBefore;
+        report.journalAfter = &journal->second.bytes;
     }
     if (machine.run.restartedNow) report.restart = MachineRestart::Now;
     else if (run.delayedReboot) report.restart = MachineRestart::Pending;
     return report;
-}
-
-// The argument file's text after the last run that opened one.
-void TakeFinalJournal(SimulationReport* report, const std::string& journalKey) {
-    const auto journal = platform::Machine().journals.find(journalKey);
-    if (journal == platform::Machine().journals.end()) return;
-    report->journal = std::string(journal->second.bytes.begin(), journal->second.bytes.end());
 }
 
 // Each run gets words of its own: the runner keeps pointers into them.
@@ -100,9 +94,9 @@ std::string LineText(const std::vector<char>& text, std::size_t start, std::size
 
 }  // namespace
 
-std::vector<JournalChange> ChangedLines(const std::vector<char>& before, const std::vector<char>& after) {
-    std::vector<JournalChange> changes;
-    if (before.size() != after.size()) return changes;
+void VisitChangedLines(const std::vector<char>& before, const std::vector<char>& after,
+                       const std::function<void(const JournalChange&)>& visit) {
+    if (before.size() != after.size()) return;
     std::size_t line = 1;
     for (std::size_t start = 0; start < before.size(); ++line) {
         const void* found = std::memchr(before.data() + start, '\n', before.size() - start);
@@ -110,11 +104,10 @@ std::vector<JournalChange> ChangedLines(const std::vector<char>& before, const s
                                     ? static_cast<std::size_t>(static_cast<const char*>(found) - before.data())
                                     : before.size();
         if (std::memcmp(before.data() + start, after.data() + start, end - start) != 0) {
-            changes.push_back({line, LineText(before, start, end), LineText(after, start, end)});
+            visit({line, LineText(before, start, end), LineText(after, start, end)});
         }
         start = end + 1;
     }
-    return changes;
 }
 
 std::string ExitCodeMeaning(std::uint32_t exitCode, bool autonomic, bool endedAtOnce) {
@@ -125,7 +118,7 @@ std::string ExitCodeMeaning(std::uint32_t exitCode, bool autonomic, bool endedAt
     return std::string(entry->meaning) + (pending ? ", a delayed restart pending" : "");
 }
 
-SimulationReport Simulate(const SimulateOptions& options) {
+void Simulate(const SimulateOptions& options, SimulationWriter& writer) {
     SetUpMachine(options);
     std::vector<std::string> words;
     words.push_back(options.program.empty() ? DefaultProgram() : options.program);
@@ -133,16 +126,16 @@ SimulationReport Simulate(const SimulateOptions& options) {
 
     // The runner enters directories; every run starts where the simulator was started.
     const std::string startDirectory = platform::CurrentDirectory();
-    SimulationReport report;
     std::string lastJournalKey;
-    for (int i = 0; i < options.runs; ++i) {
+    bool restartsNow = false;
+    for (int i = 0; i < options.runs && (i == 0 || restartsNow); ++i) {
         platform::ChangeDirectory(startDirectory.c_str());
-        report.runs.push_back(RunOnce(words));
-        const std::string& journalKey = platform::Machine().run.journalKey;
-        if (platform::Machine().journals.count(journalKey) != 0) lastJournalKey = journalKey;
-        if (report.runs.back().restart != MachineRestart::Now) break;
+        const SimulatedRunReport run = RunOnce(words);
+        writer.Run(run);
+        restartsNow = run.restart == MachineRestart::Now;
+        if (run.journalAfter != nullptr) lastJournalKey = platform::Machine().run.journalKey;
     }
     platform::ChangeDirectory(startDirectory.c_str());
-    TakeFinalJournal(&report, lastJournalKey);
-    return report;
+    const auto journal = platform::Machine().journals.find(lastJournalKey);
+    writer.End(journal != platform::Machine().journals.end() ? &journal->second.bytes : nullptr, restartsNow);
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,30 +18,44 @@ struct JournalChange {
 
 enum class MachineRestart { None, Pending, Now };
 
+/// What one run did, as the report shows it. The journal texts are the
+/// simulated machine's own, valid while the run is being reported.
 struct SimulatedRunReport {
     std::vector<std::string> words;  ///< the program path and the runner's words
     std::string log;                 ///< the run log as the run wrote it; empty without one
     std::string console;             ///< what the run printed
-    std::string journalName;         ///< the argument file as the run opened it; empty when it did not
-    std::vector<JournalChange> journal;
+    std::string journalName;         ///< the argument file as the run mapped it; empty when it did not
+    /// The argument file's bytes when the run mapped it and after the run;
+    /// both null when it mapped none.
+    const std::vector<char>* journalBefore = nullptr;
+    const std::vector<char>* journalAfter = nullptr;
     std::uint32_t exitCode = 0;
     bool autonomic = false;    ///< the style the words chose
     bool endedAtOnce = false;  ///< an omit item out of range ended the run at once
     MachineRestart restart = MachineRestart::None;
 };
 
-struct SimulationReport {
-    std::vector<SimulatedRunReport> runs;
-    /// The argument file's text after the last run; none when no run opened it.
-    std::optional<std::string> journal;
+/// Takes the report piece by piece as the simulation goes, so that no part of
+/// a long job's report is held twice.
+class SimulationWriter {
+public:
+    virtual ~SimulationWriter() = default;
+    /// A run, once it has ended.
+    virtual void Run(const SimulatedRunReport& run) = 0;
+    /// The end: the argument file's bytes after the last run (null when no
+    /// run mapped it), and whether the --runs limit stopped a job that would
+    /// go on after the restart its last run started.
+    virtual void End(const std::vector<char>* journal, bool stoppedByLimit) = 0;
 };
 
-/// Runs the job as the options describe. Changes nothing on the machine; the
-/// current directory is the same afterwards.
-SimulationReport Simulate(const SimulateOptions& options);
+/// Runs the job as the options describe and hands it to `writer`. Changes
+/// nothing on the machine; the current directory is the same afterwards.
+void Simulate(const SimulateOptions& options, SimulationWriter& writer);
 
-/// The lines that differ between two texts of the same size, in order.
-std::vector<JournalChange> ChangedLines(const std::vector<char>& before, const std::vector<char>& after);
+/// Hands each line that differs between two texts of the same size to
+/// `visit`, in order: its number from 1, and both forms without their line end.
+void VisitChangedLines(const std::vector<char>& before, const std::vector<char>& after,
+                       const std::function<void(const JournalChange&)>& visit);
 
 /// The exit code in words, for the style the run had and whether an omit
 /// item out of range ended it at once.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "scratch_directory.h"
 #include "simulate/simulate_report.h"
 
@@ -9,10 +11,15 @@ namespace {
 
 std::vector<char> Bytes(const std::string& text) { return std::vector<char>(text.begin(), text.end()); }
 
-std::string Written(const SimulationReport& report, void (*write)(const SimulationReport&, std::FILE*)) {
+// The report a writer gives for the runs and the end.
+template <typename Writer>
+std::string Written(const std::vector<SimulatedRunReport>& runs, const std::vector<char>* journal,
+                    bool stoppedByLimit = false) {
     std::FILE* file = std::tmpfile();
     if (file == nullptr) return std::string();
-    write(report, file);
+    Writer writer(file);
+    for (const SimulatedRunReport& run : runs) writer.Run(run);
+    writer.End(journal, stoppedByLimit);
     std::rewind(file);
     std::string text;
     char chunk[4096];
@@ -22,18 +29,22 @@ std::string Written(const SimulationReport& report, void (*write)(const Simulati
     return text;
 }
 
-std::string Json(const SimulationReport& report) { return Written(report, WriteSimulationJson); }
+std::vector<JournalChange> ChangedLines(const std::string& before, const std::string& after) {
+    std::vector<JournalChange> changes;
+    VisitChangedLines(Bytes(before), Bytes(after), [&](const JournalChange& change) { changes.push_back(change); });
+    return changes;
+}
 
 TEST(Simulation, ChangedLinesNameEachLineThatDiffersWithoutItsLineEnd) {
-    const auto changes = ChangedLines(Bytes("[Commands]\r\n0 000 a\r\n0 000 b\r\n0 000 c"),
-                                      Bytes("[Commands]\r\n1 000 a\r\n0 000 b\r\n1 301 c"));
+    const auto changes =
+        ChangedLines("[Commands]\r\n0 000 a\r\n0 000 b\r\n0 000 c", "[Commands]\r\n1 000 a\r\n0 000 b\r\n1 301 c");
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(changes[0].line, 2u);
     EXPECT_EQ(changes[0].before, "0 000 a");
     EXPECT_EQ(changes[0].after, "1 000 a");
     EXPECT_EQ(changes[1].line, 4u);
     EXPECT_EQ(changes[1].after, "1 301 c");
-    EXPECT_TRUE(ChangedLines(Bytes("a\n"), Bytes("a\n")).empty());
+    EXPECT_TRUE(ChangedLines("a\n", "a\n").empty());
 }
 
 TEST(Simulation, ExitCodesAreNamedByStyle) {
@@ -50,15 +61,16 @@ TEST(Simulation, ExitCodesAreNamedByStyle) {
 // would move the cursor and could hide what stands before it on a terminal:
 // the text report shows every control byte as \xHH, a line end as a line end.
 TEST(Simulation, TheTextReportShowsControlBytesEscaped) {
-    SimulationReport report;
     SimulatedRunReport run;
     run.words = {"ostmerrow", "/job\x1B[2K", "/job/gf.arg"};
     run.log = "exec command <harmless\rrm -rf x>\r\n . . . returned 0\n";
     run.console = "\x1B]0;title\x07\n";
     run.journalName = "/job/gf.arg";
-    run.journal = {{4, "0 000 harmless\rrm -rf x", "1 000 harmless\rrm -rf x"}};
-    report.runs = {run};
-    const std::string text = Written(report, WriteSimulationText);
+    const std::vector<char> before = Bytes("[Commands]\r\n\r\n\r\n0 000 harmless\rrm -rf x\r\n");
+    const std::vector<char> after = Bytes("[Commands]\r\n\r\n\r\n1 000 harmless\rrm -rf x\r\n");
+    run.journalBefore = &before;
+    run.journalAfter = &after;
+    const std::string text = Written<SimulationText>({run}, &after);
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         EXPECT_FALSE((byte < 0x20 && c != '\n') || byte == 0x7F) << static_cast<int>(byte) << "\n" << text;
@@ -70,6 +82,48 @@ TEST(Simulation, TheTextReportShowsControlBytesEscaped) {
               std::string::npos)
         << text;
 }
+
+TEST(Simulation, TheJsonDocumentCarriesEveryRunAndEscapesItsBytes) {
+    SimulatedRunReport run;
+    run.words = {"ostmerrow", "/job", "/job/gf.arg"};
+    run.log = "exec command <a>\r\n";
+    run.console = "\xE4";
+    const std::vector<char> before = Bytes("x\n\n\n\n\n\n0 000 a\n");
+    const std::vector<char> after = Bytes("x\n\n\n\n\n\n1 301 a\n");
+    run.journalBefore = &before;
+    run.journalAfter = &after;
+    run.exitCode = 0x80000005u;
+    run.restart = MachineRestart::Now;
+    const std::vector<char> journal = Bytes("1 301 a\"");
+    EXPECT_EQ(Written<SimulationJson>({run}, &journal, true),
+              "{\"runs\":[{\"words\":[\"ostmerrow\",\"/job\",\"/job/gf.arg\"],"
+              "\"log\":\"exec command <a>\\u000D\\u000A\",\"console\":\"\\u00E4\","
+              "\"journal\":[{\"line\":7,\"before\":\"0 000 a\",\"after\":\"1 301 a\"}],"
+              "\"exitCode\":2147483653,\"restart\":\"now\"}],\"journal\":\"1 301 a\\\"\","
+              "\"stoppedByLimit\":true}\n");
+    run.restart = MachineRestart::Pending;
+    const std::string json = Written<SimulationJson>({run, run}, nullptr);
+    EXPECT_NE(json.find("\"restart\":\"pending\"},{\"words\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"journal\":null,\"stoppedByLimit\":false}"), std::string::npos) << json;
+    EXPECT_EQ(Written<SimulationJson>({}, nullptr), "{\"runs\":[],\"journal\":null,\"stoppedByLimit\":false}\n");
+}
+
+// What a simulation handed its writer, kept for a test.
+struct KeptReport : SimulationWriter {
+    std::vector<SimulatedRunReport> runs;
+    std::vector<std::string> texts;  ///< each run's text report
+    std::optional<std::string> journal;
+    bool stoppedByLimit = false;
+    void Run(const SimulatedRunReport& run) override {
+        texts.push_back(Written<SimulationText>({run}, nullptr));
+        runs.push_back(run);
+        runs.back().journalBefore = runs.back().journalAfter = nullptr;
+    }
+    void End(const std::vector<char>* bytes, bool stopped) override {
+        if (bytes != nullptr) journal = std::string(bytes->begin(), bytes->end());
+        stoppedByLimit = stopped;
+    }
+};
 
 class SimulationOfAJob : public ScratchDirectoryTest {
 protected:
@@ -94,7 +148,8 @@ TEST_F(SimulationOfAJob, ARunEndedAtOnceIsReportedAsSuch) {
             Options({"0 000 flag abort_ne 0 omit_ret_codes 99999999999;", "0 000 setup.exe", "0 000 next.exe"}, style);
         options.codes.push_back({"setup.exe", 4});
         testing::internal::CaptureStderr();
-        const SimulationReport report = Simulate(options);
+        KeptReport report;
+        Simulate(options, report);
         EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("strtoul: ", 0), 0u);
         ASSERT_EQ(report.runs.size(), 1u);
         const SimulatedRunReport& run = report.runs[0];
@@ -103,35 +158,12 @@ TEST_F(SimulationOfAJob, ARunEndedAtOnceIsReportedAsSuch) {
         EXPECT_EQ(run.restart, MachineRestart::None);
         EXPECT_EQ(run.log.find("returns error"), std::string::npos) << run.log;
         // Not a pending restart, which exit code 1 means after an autonomic run that ended.
-        EXPECT_NE(Written(report, WriteSimulationText)
-                      .find("-- exit code 1 (0x1): the runner ended at once (an omit item out of range)\n"),
-                  std::string::npos);
+        EXPECT_NE(report.texts[0].find("-- exit code 1 (0x1): the runner ended at once (an omit item out of range)\n"),
+                  std::string::npos)
+            << report.texts[0];
         ASSERT_TRUE(report.journal);
         EXPECT_NE(report.journal->find("1 000 setup.exe\r\n0 000 next.exe"), std::string::npos) << *report.journal;
     }
-}
-
-TEST(Simulation, TheJsonDocumentCarriesEveryRunAndEscapesItsBytes) {
-    SimulationReport report;
-    SimulatedRunReport run;
-    run.words = {"ostmerrow", "/job", "/job/gf.arg"};
-    run.log = "exec command <a>\r\n";
-    run.console = "\xE4";
-    run.journal = {{7, "0 000 a", "1 301 a"}};
-    run.exitCode = 0x80000005u;
-    run.restart = MachineRestart::Now;
-    report.runs = {run};
-    report.journal = "1 301 a\"";
-    EXPECT_EQ(Json(report),
-              "{\"runs\":[{\"words\":[\"ostmerrow\",\"/job\",\"/job/gf.arg\"],"
-              "\"log\":\"exec command <a>\\u000D\\u000A\",\"console\":\"\\u00E4\","
-              "\"journal\":[{\"line\":7,\"before\":\"0 000 a\",\"after\":\"1 301 a\"}],"
-              "\"exitCode\":2147483653,\"restart\":\"now\"}],\"journal\":\"1 301 a\\\"\"}\n");
-    report.journal.reset();
-    report.runs[0].restart = MachineRestart::Pending;
-    const std::string json = Json(report);
-    EXPECT_NE(json.find("\"restart\":\"pending\""), std::string::npos);
-    EXPECT_NE(json.find("\"journal\":null}"), std::string::npos);
 }
 
 }  // namespace

@@ -3,30 +3,11 @@
 // runner would map, read only; from then on they are held in memory, where
 // the job's marks and codes go, and where the next run after a restart finds
 // them.
-#include <cstring>
-
 #include "platform/real_machine.h"
 #include "platform/simulated/simulated_machine.h"
 #include "platform/simulated/simulated_parts.h"
 
 namespace platform {
-
-namespace {
-
-// The records pending now, so that a command can be told by its line.
-void NotePendingLines(const std::vector<char>& bytes) {
-    SimulatedRunParts& parts = RunParts();
-    parts.pendingLines.clear();
-    std::size_t line = 1;
-    for (std::size_t at = 0; at < bytes.size(); ++line) {
-        if (bytes[at] == '0') parts.pendingLines.emplace_back(at, line);
-        const void* lineFeed = std::memchr(bytes.data() + at, '\n', bytes.size() - at);
-        if (lineFeed == nullptr) break;
-        at = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - bytes.data()) + 1;
-    }
-}
-
-}  // namespace
 
 std::vector<char>* OpenJournalBytes() {
     const auto found = Machine().journals.find(Machine().run.journalKey);
@@ -52,10 +33,10 @@ int CreateArgumentFileMapping(ArgumentFile* file) {
         if (const int error = real::ReadMappedBytes(journal.name.c_str(), &journal.bytes)) return error;
         machine.journals.emplace(machine.run.journalKey, std::move(journal));
     }
-    const std::vector<char>& bytes = *OpenJournalBytes();
-    machine.run.journalBefore = bytes;
-    NotePendingLines(bytes);
-    file->size = bytes.size();
+    // What the run changes is told by what the file held before it; the
+    // records pending then are the ones that may run.
+    machine.run.journalBefore = *OpenJournalBytes();
+    file->size = machine.run.journalBefore.size();
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // environment is the process's own with the run's changes over it; a restart
 // forgets the changes.
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "platform/real_machine.h"
@@ -15,23 +16,25 @@ namespace platform {
 namespace {
 
 // The line of the record that runs now: the last record the run has marked
-// started. The walk marks them in file order, so the search goes on where it
-// stopped; before the first mark it passes over pending lines of other sections.
+// started of those pending when it mapped the argument file. The walk marks
+// them in file order, so the scan goes on where it stopped; before the first
+// mark it passes over pending lines of other sections.
 std::size_t RunningLine() {
     SimulatedRunParts& parts = RunParts();
     const std::vector<char>* journal = OpenJournalBytes();
     if (journal == nullptr) return 0;
-    const auto started = [&](std::size_t index) { return (*journal)[parts.pendingLines[index].first] != '0'; };
-    std::size_t index = parts.nextPending;
-    const std::size_t count = parts.pendingLines.size();
-    if (parts.runningLine == 0) {
-        while (index < count && !started(index)) ++index;
+    const std::vector<char>& before = Machine().run.journalBefore;
+    while (parts.scanAt < before.size()) {
+        if (before[parts.scanAt] == '0') {
+            if ((*journal)[parts.scanAt] != '0') parts.runningLine = parts.scanLine;
+            else if (parts.runningLine != 0) break;
+        }
+        const void* lineFeed = std::memchr(before.data() + parts.scanAt, '\n', before.size() - parts.scanAt);
+        parts.scanAt = lineFeed != nullptr
+                           ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - before.data()) + 1
+                           : before.size();
+        ++parts.scanLine;
     }
-    while (index < count && started(index)) {
-        parts.runningLine = parts.pendingLines[index].second;
-        ++index;
-    }
-    parts.nextPending = index;
     return parts.runningLine;
 }
 

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace platform {
@@ -16,10 +15,10 @@ struct SimulatedRunParts {
     std::string logKey;  ///< the run log's path key
     /// The environment as the run changed it, over the process's own.
     std::map<std::string, std::string> environment;
-    /// The records pending when the argument file was opened: position of the
-    /// status character and line number, in file order.
-    std::vector<std::pair<std::size_t, std::size_t>> pendingLines;
-    std::size_t nextPending = 0;  ///< the first of them not yet known as started
+    /// Where the search for the record that runs stands in the argument file:
+    /// the start of a line not yet looked at, and its number.
+    std::size_t scanAt = 0;
+    std::size_t scanLine = 1;
     std::size_t runningLine = 0;  ///< line of the record started last; 0 for none
 };
 
