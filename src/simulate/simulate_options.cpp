@@ -47,7 +47,11 @@ bool ReadCount(const std::string& text, int* count) {
 bool ReadReturnCode(const std::string& text, std::int32_t* code) {
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const bool negative = !hex && !text.empty() && text[0] == '-';
-    const std::string digits = hex ? text.substr(2) : negative ? text.substr(1) : text;
+    std::string digits = hex ? text.substr(2) : negative ? text.substr(1) : text;
+    // Leading zeros count for nothing; the digits that remain fit 32 bits or not.
+    const std::size_t significant = digits.find_first_not_of('0');
+    if (significant != std::string::npos && significant > 0) digits.erase(0, significant);
+    else if (significant == std::string::npos && !digits.empty()) digits = "0";
     if (digits.empty() || digits.size() > 10) return false;
     for (const char c : digits) {
         const bool digit = c >= '0' && c <= '9';
@@ -136,6 +140,7 @@ std::string ParseSimulateOptions(int argc, const char* const* argv, SimulateOpti
             return "unknown option: " + word;
         }
     }
-    if (!wordsFollow && !options->help && !options->version) return "no runner words: give them behind --";
+    const bool asked = options->help || options->version;
+    if (!asked && (!wordsFollow || options->words.empty())) return "no runner words: give them behind --";
     return std::string();
 }

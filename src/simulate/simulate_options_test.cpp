@@ -65,6 +65,7 @@ TEST(SimulateOptions, AWrongCommandLineIsNamed) {
         {"--service", "paused", "--"},
         {"--registry", "NoKey=1", "--"},
         {"--runs", "0", "--"},
+        {"--code", "7=1", "--"},  // no runner words behind the separator
         {"--program"},
         {"--bogus", "--"},
     };
@@ -94,6 +95,10 @@ TEST(SimulateOptions, ReturnCodesAreThirtyTwoBitsInDecimalOrHex) {
         {"-", false, 0},
         {"1e3", false, 0},
         {"-0x1", false, 0},
+        {"00000000005", true, 5},  // leading zeros count for nothing
+        {"0x000000000005", true, 5},
+        {"-000000000001", true, -1},
+        {"000004294967296", false, 0},
     };
     for (const auto& c : cases) {
         std::int32_t code = 0;

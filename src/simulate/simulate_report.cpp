@@ -71,7 +71,8 @@ void SimulationText::Run(const SimulatedRunReport& run) {
 
 void SimulationText::End(const std::vector<char>* /*journal*/, bool stoppedByLimit) {
     if (stoppedByLimit) {
-        std::fprintf(out_, "== stopped after %zu runs (--runs): the machine restarts and the job goes on\n", runs_);
+        std::fprintf(out_, "== stopped after %zu run%s (--runs): the machine restarts and the job goes on\n", runs_,
+                     runs_ == 1 ? "" : "s");
     }
 }
 

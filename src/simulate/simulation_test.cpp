@@ -166,4 +166,28 @@ TEST_F(SimulationOfAJob, ARunEndedAtOnceIsReportedAsSuch) {
     }
 }
 
+// A job that restarts the machine at once in every run goes on after each
+// restart: where --runs stops it, the report says the job does not end there.
+TEST_F(SimulationOfAJob, TheRunsLimitThatStopsARestartChainIsSaid) {
+    for (const int runs : {1, 2, 3}) {
+        SCOPED_TRACE(runs);
+        SimulateOptions options = Options(
+            {"0 000 flag reboot_eq 4", "0 000 first.exe", "0 000 flag reboot_eq 4", "0 000 second.exe"}, "plain");
+        options.codes.push_back({"first.exe", 4});
+        options.codes.push_back({"second.exe", 4});
+        options.runs = runs;
+        KeptReport report;
+        Simulate(options, report);
+        EXPECT_EQ(report.runs.size(), static_cast<std::size_t>(runs));
+        EXPECT_EQ(report.stoppedByLimit, runs < 3);
+        EXPECT_EQ(report.runs.back().restart == MachineRestart::Now, runs < 3);
+    }
+    SimulatedRunReport run;
+    run.restart = MachineRestart::Now;
+    EXPECT_NE(Written<SimulationText>({run}, nullptr, true)
+                  .find("== stopped after 1 run (--runs): the machine restarts and the job goes on\n"),
+              std::string::npos);
+    EXPECT_EQ(Written<SimulationText>({run}, nullptr, false).find("== stopped"), std::string::npos);
+}
+
 }  // namespace
