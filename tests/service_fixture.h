@@ -1,15 +1,16 @@
 // Black-box fixture for the machine around a job: the agent service
 // "Tessavane" and the restart, as each build has them. The host build uses the
 // simulations of its platform layer; the Windows build registers a real
-// service program and watches the real shutdown call under Wine.
+// service program and watches the real shutdown call under Wine. The registry
+// of the machine is the registry fixture's.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "job_fixture.h"
+#include "registry_fixture.h"
 
-class MachineFixture : public JobFixture {
+class MachineFixture : public RegistryFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -26,6 +27,10 @@ protected:
 
     /// Registers the agent service, stopped, with AgentProgramPath() as its program file.
     void InstallAgent();
+    /// Stops the agent service if it runs and removes it; a missing one is no failure.
+    void RemoveAgentService();
+    /// Writes a program the agent service can run from, as a new program for it.
+    void WriteAgentProgram(const fs::path& file) const;
     /// Starts the installed agent and waits until it runs.
     void StartAgentNow();
     /// Asks the running agent to stop and returns while the stop is pending.

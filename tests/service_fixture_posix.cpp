@@ -14,18 +14,26 @@ const char kRestartLog[] = "restart.log";
 }  // namespace
 
 void MachineFixture::SetUp() {
-    JobFixture::SetUp();
+    RegistryFixture::SetUp();
     fs::create_directories(JobDir() / kServicesDirectory);
     SetEnv("OSTMERROW_SERVICES", (JobDir() / kServicesDirectory).string().c_str());
     SetEnv("OSTMERROW_RESTART_LOG", nullptr);
 }
 
-void MachineFixture::TearDown() { JobFixture::TearDown(); }
+void MachineFixture::TearDown() { RegistryFixture::TearDown(); }
 
 void MachineFixture::InstallAgent() {
     WriteFile("agent/Tessavane.exe", "old agent\n");
     WriteFile(kAgentStateFile, "stopped\n");
     SetAgentProgramPath(AgentProgramPath());
+}
+
+void MachineFixture::RemoveAgentService() { fs::remove_all(JobDir() / kServicesDirectory / "Tessavane"); }
+
+// The host's service stand-in runs no program.
+void MachineFixture::WriteAgentProgram(const fs::path& file) const {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << "new agent\n";
 }
 
 void MachineFixture::StartAgentNow() { WriteFile(kAgentStateFile, "running\n"); }

@@ -105,13 +105,13 @@ void RemoveAgent() {
 }  // namespace
 
 void MachineFixture::SetUp() {
-    JobFixture::SetUp();
+    RegistryFixture::SetUp();
     RemoveAgent();
 }
 
 void MachineFixture::TearDown() {
     RemoveAgent();
-    JobFixture::TearDown();
+    RegistryFixture::TearDown();
 }
 
 void MachineFixture::InstallAgent() {
@@ -119,6 +119,14 @@ void MachineFixture::InstallAgent() {
     fs::create_directories(fs::path(AgentProgramPath()).parent_path());
     fs::copy_file(program, AgentProgramPath(), fs::copy_options::overwrite_existing);
     ASSERT_EQ(RunCommand(std::string("sc create ") + kAgentName + " binPath= \"" + AgentProgramPath() + "\""), 0);
+}
+
+void MachineFixture::RemoveAgentService() { RemoveAgent(); }
+
+void MachineFixture::WriteAgentProgram(const fs::path& file) const {
+    fs::create_directories(file.parent_path());
+    fs::copy_file(fs::path(ProgramPath()).parent_path() / kAgentProgramFile, file,
+                  fs::copy_options::overwrite_existing);
 }
 
 void MachineFixture::StartAgentNow() {

@@ -1,6 +1,8 @@
 // The simulator's black-box fixture.
 #include "simulate_fixture.h"
 
+#include <algorithm>
+
 namespace {
 
 const char kDateLine[] = "**       Ostmerrow Log ";
@@ -17,6 +19,32 @@ std::string RunnersOwnLines(const std::string& errors) {
         at = end;
     }
     return own;
+}
+
+}  // namespace
+
+namespace {
+
+// The log with each block of "Keep" lines in one order: the order the system
+// lists a directory in, which a simulation cannot know for the files a run
+// created there (the run log in the directory it stages from).
+std::string WithKeptFilesSorted(const std::string& log) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < log.size();) {
+        std::size_t end = log.find('\n', at);
+        end = end == std::string::npos ? log.size() : end + 1;
+        lines.push_back(log.substr(at, end - at));
+        at = end;
+    }
+    const auto kept = [](const std::string& line) { return line.rfind("Keep ", 0) == 0; };
+    for (auto first = lines.begin(); first != lines.end();) {
+        auto last = std::find_if_not(first, lines.end(), kept);
+        std::sort(first, last);
+        first = last == lines.end() ? last : last + 1;
+    }
+    std::string sorted;
+    for (const std::string& line : lines) sorted += line;
+    return sorted;
 }
 
 }  // namespace
@@ -67,7 +95,8 @@ void SimulateTest::ExpectSameRuns(const JsonValue& simulated, const std::vector<
         const std::string where = context + "run " + std::to_string(i + 1);
         ASSERT_LT(i, runs.size()) << where;
         const JsonValue& run = runs[i];
-        EXPECT_EQ(WithoutDate(run["log"].text), WithoutDate(real.log)) << where;
+        EXPECT_EQ(WithKeptFilesSorted(WithoutDate(run["log"].text)), WithKeptFilesSorted(WithoutDate(real.log)))
+            << where;
         const auto exitCode = static_cast<std::uint32_t>(static_cast<std::uint64_t>(run["exitCode"].number));
         EXPECT_EQ(ProcessExitCode(exitCode), real.exitCode) << where;
         EXPECT_EQ(run["restart"].text == "now", real.restarted) << where;

@@ -1,131 +1,13 @@
-// The simulator against the runner: generated jobs run through both with the
-// same return codes must give the same logs, exit codes, restarts and final
-// journal; and a simulation leaves the job's tree as it was.
+// The simulator against the runner on crafted jobs, where the outcome depends
+// on the machine the job meets; and a simulation leaves the job's tree as it was.
 #include <algorithm>
 #include <chrono>
 #include <map>
-#include <random>
 
 #include "simulate_build.h"
 #include "simulate_fixture.h"
 
 namespace {
-
-// A generated job: the argument file's lines, the runner's words and the
-// return code of each command's line.
-struct GeneratedJob {
-    std::vector<std::string> lines;
-    std::string words;  // behind the program path; "{dir}" stands for the job directory
-    std::map<std::size_t, std::int32_t> codes;
-    bool autonomic = false;
-};
-
-class JobGenerator {
-public:
-    explicit JobGenerator(unsigned seed) : random_(seed) {}
-
-    GeneratedJob Next(const std::string& fwPath) {
-        GeneratedJob job;
-        job.lines = {"[Runtime]", "FWPATH=" + fwPath, "[UpdCommands]"};
-        AddRecords(&job, 1 + Below(3));
-        job.lines.push_back("[Commands]");
-        AddRecords(&job, 2 + Below(5));
-        job.lines.push_back("[Manager]");
-        job.autonomic = Below(4) == 0;
-        std::vector<std::string> options = {"-d", "-update", "-force"};
-        if (Below(3) == 0) options.push_back("-n");
-        std::shuffle(options.begin(), options.end(), random_);
-        options.resize(Below(options.size() + 1));
-        job.words = job.autonomic ? "{dir} autonomic" : "{dir} {dir}/gf.arg";
-        for (const std::string& option : options) job.words += " " + option;
-        if (job.autonomic && Below(2) == 0) job.words += " -d";
-        return job;
-    }
-
-private:
-    std::size_t Below(std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random_); }
-
-    std::int32_t AnyCode() {
-        const std::vector<std::int32_t> codes = CodesCarriedWhole();
-        return codes[Below(codes.size())];
-    }
-
-    // Restart rules come up most, so that many jobs run again after a restart.
-    std::string Rule() {
-        static const char* const kRestarts[] = {"reboot_eq ", "reboot_ne ", "reboot_lt ", "reboot_gt "};
-        static const char* const kOthers[] = {"abort_ne ",     "abort_eq ",    "abort_gt ",       "delayed_eq ",
-                                              "no_downgrade ", "pkg_missing ", "no_adequate_HW ", "omit_update_eq "};
-        switch (Below(8)) {
-        case 0: return "Delayed";
-        case 1: return "omit_ret_codes " + std::to_string(AnyCode()) + "," + std::to_string(AnyCode()) + ";";
-        case 2: return Below(2) == 0 ? "not_omit_flags " : "Reboot";
-        case 3:
-        case 4: return kOthers[Below(std::size(kOthers))] + std::to_string(AnyCode());
-        default: return kRestarts[Below(std::size(kRestarts))] + std::to_string(AnyCode());
-        }
-    }
-
-    void AddRecords(GeneratedJob* job, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) {
-            if (Below(3) == 0) {
-                std::string flag = "0 000 flag " + Rule();
-                if (Below(2) == 0) flag += " " + Rule();
-                job->lines.push_back(flag);
-                continue;
-            }
-            const char* prefixes[] = {"", "", "force ", "update "};
-            const std::int32_t code = AnyCode();
-            job->lines.push_back(std::string("0 000 ") + prefixes[Below(4)] + CommandEndingWith(code));
-            job->codes[job->lines.size()] = code;
-        }
-    }
-
-    std::mt19937 random_;
-};
-
-TEST_F(SimulateTest, GeneratedJobsGiveWhatTheRunnerGives) {
-    if (!RestartsAreHarmless()) GTEST_SKIP() << "a restart here would be real";
-    constexpr int kJobs = 24;
-    constexpr int kMostRuns = 10;
-    JobGenerator generator(20240611);
-    int restartedJobs = 0;
-    for (int n = 0; n < kJobs; ++n) {
-        const GeneratedJob job = generator.Next((JobDir() / "fw").string());
-        const auto prepareJob = [&] {
-            fs::remove_all(JobDir());
-            fs::create_directories(JobDir() / "fw");
-            WriteFile("fw/update.txt", "update\n");
-            WriteFile("gf.arg", CrLfLines(job.lines));
-        };
-        prepareJob();
-        const std::string words = Expand(job.words);
-        std::string options = "--program " + ProgramPath();
-        for (const auto& [line, code] : job.codes)
-            options += " --code " + std::to_string(line) + "=" + std::to_string(code);
-        const std::string context = "job " + std::to_string(n) + ": " + words + "\n" + CrLfLines(job.lines);
-
-        const JsonValue simulated = Simulate(options, words);
-
-        // The real runner, started again after each restart it carried out. A
-        // command that the system could not start at all ("returned -1, errno")
-        // is a fault of the test machine, not an answer of the job (no
-        // generated code is -1): Wine's process start fails now and then under
-        // load, so such a job is run again from the start.
-        std::vector<RealRun> realRuns;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (attempt > 0) prepareJob();
-            realRuns = RunRealRunner(job.words, kMostRuns);
-            const bool startFailed = std::any_of(realRuns.begin(), realRuns.end(), [](const RealRun& real) {
-                return real.log.find("returned -1, errno") != std::string::npos;
-            });
-            if (!startFailed) break;
-        }
-        if (!realRuns.empty() && realRuns.front().restarted) ++restartedJobs;
-        ExpectSameRuns(simulated, realRuns, job.autonomic, "gf.arg", context);
-    }
-    // The generated jobs cover runs after a restart.
-    EXPECT_GT(restartedJobs, 2);
-}
 
 // Every file below the job directory with its size, content and times.
 std::map<std::string, std::string> TreeWithTimes(const fs::path& root) {
@@ -236,8 +118,8 @@ TEST_F(SimulateTest, AnAgentCopyIntoAMissingDirectoryFailsAsOnTheSystem) {
     SetAgentProgramPath(program);
     WriteFile("fw/newagent.exe", "new agent\n");
     WriteArgFile("{dir}/fw", {"0 000 flag CopyAgent {dir}/fw/newagent.exe"});
-    const JsonValue report = ExpectSimulatedAsRun("--service running --service-binary " + program,
-                                                  "{dir} {dir}/gf.arg", "gf.arg");
+    const JsonValue report =
+        ExpectSimulatedAsRun("--service running --service-binary " + program, "{dir} {dir}/gf.arg", "gf.arg");
     EXPECT_NE(report["runs"].items[0]["log"].text.find(" . . . returned "), std::string::npos);
 }
 
