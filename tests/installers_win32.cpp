@@ -245,8 +245,34 @@ TEST_F(InstallerLookup, ASuiteInstallerIsFoundThroughTheRegistryPath) {
     EXPECT_EQ(SetupToolRuns("suite"), "install 3\n");
 }
 
-// The jobs of docs/installers.md, run on the installers they name, as the page
-// says they run.
+// An argument file (CR LF lines) as the page shows it: indented by four
+// blanks, an empty line empty.
+std::string AsShownInPage(const std::string& argumentFile) {
+    std::string shown;
+    for (std::size_t line = 0; line < argumentFile.size();) {
+        std::size_t end = argumentFile.find("\r\n", line);
+        if (end == std::string::npos) end = argumentFile.size();
+        if (end > line) shown += "    " + argumentFile.substr(line, end - line);
+        shown += "\n";
+        line = end + 2;
+    }
+    return shown;
+}
+
+// The jobs a page shows: each indented block from its [Runtime] to its [Manager] line.
+std::vector<std::string> JobsShownIn(const std::string& page) {
+    const std::string first = "    [Runtime]\n";
+    const std::string last = "    [Manager]\n";
+    std::vector<std::string> jobs;
+    for (std::size_t at = page.find(first); at != std::string::npos; at = page.find(first, at + 1)) {
+        const std::size_t end = page.find(last, at);
+        jobs.push_back(page.substr(at, end == std::string::npos ? end : end + last.size() - at));
+    }
+    return jobs;
+}
+
+// The jobs of docs/installers.md: the page shows each as its file holds it,
+// and each runs on the installers it names as the page says.
 TEST_F(Installers, TheJobsOfTheInstallersPageRunAsThePageSays) {
     struct JobRun {
         std::uint32_t exitCode;
@@ -263,14 +289,20 @@ TEST_F(Installers, TheJobsOfTheInstallersPageRunAsThePageSays) {
         {"rules-lost-after-restart", {{5, {"1 000", "1 164", "0 000"}, 1}, {0, {"1 000", "1 164", "1 160"}, 0}}},
         {"quoting-and-uninstall", {{0, {"1 000", "1 000", "1 000", "1 000"}, 0}}},
     };
+    const fs::path source(OSTMERROW_SOURCE_DIR);
+    const auto jobFile = [&](const char* name) { return source / "examples" / "installers" / name / "gf.arg"; };
+    std::vector<std::string> jobs;
+    for (const auto& example : examples)
+        jobs.push_back(AsShownInPage(ScratchDirectory::BytesOf(jobFile(example.name))));
+    EXPECT_EQ(JobsShownIn(ScratchDirectory::BytesOf(source / "docs" / "installers.md")), jobs);
+
     if (!RestartsAreHarmless()) GTEST_SKIP() << "these jobs restart the machine";
     RecordRestarts();
     for (const auto& example : examples) {
         SCOPED_TRACE(example.name);
         RemoveTree(JobDir());
         fs::create_directories(JobDir());
-        fs::copy_file(fs::path(OSTMERROW_SOURCE_DIR) / "examples" / "installers" / example.name / "gf.arg",
-                      JobDir() / "gf.arg");
+        fs::copy_file(jobFile(example.name), JobDir() / "gf.arg");
         PutAllInstallers("update");
         for (std::size_t i = 0; i < example.runs.size(); ++i) {
             SCOPED_TRACE("run " + std::to_string(i + 1));
