@@ -263,6 +263,9 @@ bool SearchEnvironmentPath(const char* name, std::string* fullPath) {
     return Fake().existingPaths[name];
 }
 bool IsAbsoluteCommandPath(const char* programPart) { return HasSlashRoot(programPart); }
+// The stand-in's interpreter answers as the host's does.
+const std::int32_t kInterpreterNotFoundAnswer = kShellNotFoundAnswer;
+bool IsInterpreterCommand(const std::string& command) { return IsShellBuiltin(command); }
 bool GetEnvironmentValue(const char*, std::string*) {
     Fails("get environment");
     return false;
