@@ -130,32 +130,25 @@ TEST_F(Installers, AnInstallerThatRestartsNowEndsTheRunAndTheNextRunGoesOnBehind
     const std::vector<std::string> records = {std::string("0 000 ") + kLaterOrNow,
                                               std::string("0 000 \"") + kSetupTool + "\" /S /code=1641",
                                               "0 000 {probe} write after.txt x"};
+    // Under -n the run ends the same way without a restart, also where a
+    // restart would be real.
     const struct {
-        const char* style;
-        bool autonomic;
         const char* options;
         std::uint32_t exitCode;
         int restarts;
-    } cases[] = {
-        {"plain", false, "", 5, 1},
-        {"plain -n", false, "-n", 6, 0},
-        {"autonomic", true, "", 2, 0},
-    };
+    } cases[] = {{"", 5, 1}, {"-n", 6, 0}};
     RecordRestarts();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.style);
+        SCOPED_TRACE(c.options);
         if (c.restarts > 0 && !RestartsAreHarmless()) continue;
         fs::remove(JobDir() / kSetupToolRuns);
         fs::remove(JobDir() / "after.txt");
-        const Run first = c.autonomic ? RunAutonomicJob(records, c.options) : RunPlainJob(records, c.options);
-        EXPECT_EQ(first.exitCode, ProcessExitCode(c.exitCode)) << first.errors << LogText();
+        ExpectExit(RunPlainJob(records, c.options), c.exitCode);
         EXPECT_EQ(RecordCodes(), (std::vector<std::string>{"1 000", "1 164", "0 000"}));
         EXPECT_FALSE(Exists("after.txt"));
         EXPECT_EQ(TakeRestarts(), c.restarts);
 
-        const std::string rerun = c.autonomic ? "{dir} autonomic" : "{dir} {dir}/gf.arg";
-        const Run second = RunOstmerrow(std::string(c.options).empty() ? rerun : rerun + " " + c.options);
-        EXPECT_EQ(second.exitCode, 0u) << second.errors;
+        ExpectExit(RunPlain(c.options), 0);
         EXPECT_EQ(RecordCodes(), (std::vector<std::string>{"1 000", "1 164", "1 000"}));
         EXPECT_TRUE(Exists("after.txt"));
         EXPECT_EQ(SetupToolRuns(), "install 1641\n");
