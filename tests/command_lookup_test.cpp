@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
 #include "job_fixture_system.h"
+#include "platform/platform.h"
 #include "registry_fixture.h"
 
 namespace {
@@ -110,31 +110,32 @@ TEST_F(CommandLookup, AnAnswerThatMayMeanNotFoundStaysOnlyWhenTheProgramExists) 
         std::string command;
         std::int32_t returned;
     } cases[] = {
-        {"{probe} exit 1", 1},                       // absolute
-        {"nosuchtool /q" + then1, 666},              // bare, nowhere
-        {"nosuchtool /q", 666},                      // the interpreter's own answer
+        {"{probe} exit 1", 1},                                   // absolute
+        {"nosuchtool /q" + then1, 666},                          // bare, nowhere
+        {"nosuchtool /q", 666},                                  // the interpreter's own answer
         {"{probe} exit " + std::to_string(notFound), notFound},  // the same answer from a program
-        {"tool exit 1" + then1, 1},                  // bare, current directory
-        {"sub/tool exit 1" + then1, 1},              // relative
-        {"ptool exit 1" + then1, 1},                 // bare, on PATH
-        {"{dir}/flash -a" + then1, 1},               // absolute, found as flash.exe
-        {"{dir}/missing -a" + then1, 666},           // absolute, nowhere
+        {"tool exit 1" + then1, 1},                              // bare, current directory
+        {"sub/tool exit 1" + then1, 1},                          // relative
+        {"ptool exit 1" + then1, 1},                             // bare, on PATH
+        {"{dir}/flash -a" + then1, 1},                           // absolute, found as flash.exe
+        {"{dir}/missing -a" + then1, 666},                       // absolute, nowhere
         {"\"{dir}/my tools/tool\" -y" + then1, 1},
-        {"\"{dir}/my tools/tool\" y" + then1, 1},    // the quoted part ends at its closing quote
+        {"\"{dir}/my tools/tool\" y" + then1, 1},  // the quoted part ends at its closing quote
         {"\"{dir}/my tools/missing\" y" + then1, 666},
-        {"\"tool\" exit 1" + then1, 1},              // a quoted bare name is searched
+        {"\"tool\" exit 1" + then1, 1},  // a quoted bare name is searched
         {"\"Setup Tool 1.0\" exit 1" + then1, 1},
-        {FailingInterpreterCommand(), 1},            // the interpreter's own command
-        {"adir" + then1, 1},                         // a directory counts
+        {FailingInterpreterCommand(), 1},  // the interpreter's own command
+        {"adir" + then1, 1},               // a directory counts
         {"{dir}/adir -x" + then1, 1},
-        {std::string(2000, 'x') + then1, 666},       // longer than the search result
+        {std::string(2000, 'x') + then1, 666},  // longer than the search result
     };
     std::vector<std::string> records;
     for (const auto& c : cases) records.push_back("0 000 " + c.command);
     const std::string log = RunRecords(records);
     for (const auto& c : cases) {
         const std::string returned = std::to_string(c.returned);
-        const std::string field = returned.size() >= 3 ? returned.substr(0, 3) : std::string(3 - returned.size(), '0') + returned;
+        const std::string field =
+            returned.size() >= 3 ? returned.substr(0, 3) : std::string(3 - returned.size(), '0') + returned;
         EXPECT_EQ(JournalCode(c.command), "1 " + field) << c.command;
         EXPECT_NE(log.find("exec command <" + Expand(c.command) + ">\n . . . returned " + returned + "\n"),
                   std::string::npos)

@@ -107,9 +107,9 @@ TEST_F(LookupInDirectory, FindsProgramsBareRelativeAbsoluteQuotedAndTheInterpret
         {"\"" + In("my tools/prog") + "\"tail -y", 1},
         {"\"" + In("my tools/prog") + " -y", kNotFound},  // unbalanced: the name is the rest
         {"\"" + In("my tools/prog"), 1},
-        {"\"tool\" /q", 1},                 // a quoted bare name is searched
+        {"\"tool\" /q", 1},  // a quoted bare name is searched
         {"\"Setup Tool 1.0.exe\" /S", 1},
-        {"\"Setup Tool 1.0\" /S", 1},       // and with ".exe"
+        {"\"Setup Tool 1.0\" /S", 1},  // and with ".exe"
         {"\"missing tool.exe\" /S", kNotFound},
         {"\"", kNotFound},
         {"   ", kNotFound},

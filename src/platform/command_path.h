@@ -34,10 +34,10 @@ inline std::string_view FirstWord(std::string_view command, std::string_view del
 /// at ("cd\\", "dir/w", "if(").
 inline bool IsCmdInternalCommand(std::string_view command) {
     static constexpr std::string_view kInternal[] = {
-        "assoc", "break",  "call",  "cd",     "chdir",  "cls",    "color",    "copy",  "date", "del",   "dir",
-        "dpath", "echo",   "endlocal", "erase", "exit", "for",    "ftype",    "goto",  "if",   "md",    "mkdir",
-        "mklink", "move",  "path",  "pause",  "popd",   "prompt", "pushd",    "rd",    "rem",  "ren",   "rename",
-        "rmdir", "set",    "setlocal", "shift", "start", "time",  "title",    "type",  "ver",  "verify", "vol"};
+        "assoc",  "break", "call",     "cd",    "chdir", "cls",    "color", "copy", "date", "del",    "dir",
+        "dpath",  "echo",  "endlocal", "erase", "exit",  "for",    "ftype", "goto", "if",   "md",     "mkdir",
+        "mklink", "move",  "path",     "pause", "popd",  "prompt", "pushd", "rd",   "rem",  "ren",    "rename",
+        "rmdir",  "set",   "setlocal", "shift", "start", "time",   "title", "type", "ver",  "verify", "vol"};
     const std::string_view word = FirstWord(command, " \t/\\(,;=+");
     for (std::string_view name : kInternal) {
         if (name.size() != word.size()) continue;
@@ -55,11 +55,11 @@ inline bool IsCmdInternalCommand(std::string_view command) {
 /// word of /bin/sh, exactly as written, ended by a blank or an operator.
 inline bool IsShellBuiltin(std::string_view command) {
     static constexpr std::string_view kBuiltin[] = {
-        "!",       ".",      ":",        "[",      "{",      "}",      "alias", "bg",    "break", "case",  "cd",
-        "command", "continue", "do",     "done",   "echo",   "elif",   "else",  "esac",  "eval",  "exec",  "exit",
-        "export",  "false",  "fc",       "fg",     "fi",     "for",    "getopts", "hash", "if",   "in",    "jobs",
-        "kill",    "local",  "printf",   "pwd",    "read",   "readonly", "return", "set", "shift", "test",  "then",
-        "times",   "trap",   "true",     "type",   "ulimit", "umask",  "unalias", "unset", "until", "wait", "while"};
+        "!",       ".",        ":",      "[",    "{",      "}",        "alias",   "bg",    "break", "case", "cd",
+        "command", "continue", "do",     "done", "echo",   "elif",     "else",    "esac",  "eval",  "exec", "exit",
+        "export",  "false",    "fc",     "fg",   "fi",     "for",      "getopts", "hash",  "if",    "in",   "jobs",
+        "kill",    "local",    "printf", "pwd",  "read",   "readonly", "return",  "set",   "shift", "test", "then",
+        "times",   "trap",     "true",   "type", "ulimit", "umask",    "unalias", "unset", "until", "wait", "while"};
     const std::string_view word = FirstWord(command, " \t\n;&|()<>");
     for (std::string_view name : kBuiltin) {
         if (name == word) return true;

@@ -31,7 +31,7 @@ TEST(AbsoluteCommandPath, PosixRuleWantsASlash) {
         const char* part;
         bool absolute;
     } cases[] = {
-        {"/usr/bin/x", true}, {"/opt/my tools/x", true}, {"/", true},    {"./x", false},
+        {"/usr/bin/x", true}, {"/opt/my tools/x", true},   {"/", true},     {"./x", false},
         {"x/y", false},       {"C:\\tools\\flash", false}, {"\"/x", false}, {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::HasSlashRoot(c.part), c.absolute) << c.part;
@@ -42,10 +42,20 @@ TEST(InterpreterCommands, CmdKnowsItsInternalCommandsInAnyCase) {
         const char* command;
         bool internal;
     } cases[] = {
-        {"copy nosuchfile.txt x.txt", true}, {"TYPE x", true},  {"Md new", true},     {"ren a b", true},
-        {"del /q x", true},                  {"cd\\windows", true}, {"dir/w", true}, {"if(1==1) x", true},
-        {"echo", true},                      {"call \"C:\\a b\\x.exe\" /S", true},
-        {"copyx a b", false},                {"setup.exe /S", false}, {"\"copy\" a b", false}, {" copy a b", false},
+        {"copy nosuchfile.txt x.txt", true},
+        {"TYPE x", true},
+        {"Md new", true},
+        {"ren a b", true},
+        {"del /q x", true},
+        {"cd\\windows", true},
+        {"dir/w", true},
+        {"if(1==1) x", true},
+        {"echo", true},
+        {"call \"C:\\a b\\x.exe\" /S", true},
+        {"copyx a b", false},
+        {"setup.exe /S", false},
+        {"\"copy\" a b", false},
+        {" copy a b", false},
         {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::IsCmdInternalCommand(c.command), c.internal) << c.command;
@@ -56,9 +66,18 @@ TEST(InterpreterCommands, TheShellKnowsItsBuiltinsAsWritten) {
         const char* command;
         bool builtin;
     } cases[] = {
-        {"exit 3", true},   {"cd /tmp && x", true}, {"test -f x", true},  {"[ -f x ]", true}, {"if true; then x; fi", true},
-        {"exit;", true},    {"true", true},         {"EXIT 3", false},    {"exitx", false},   {"./exit", false},
-        {"probe exit 1", false}, {"", false},
+        {"exit 3", true},
+        {"cd /tmp && x", true},
+        {"test -f x", true},
+        {"[ -f x ]", true},
+        {"if true; then x; fi", true},
+        {"exit;", true},
+        {"true", true},
+        {"EXIT 3", false},
+        {"exitx", false},
+        {"./exit", false},
+        {"probe exit 1", false},
+        {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::IsShellBuiltin(c.command), c.builtin) << c.command;
 }

@@ -88,7 +88,8 @@ int ChangeDirectory(const char* path);
 bool PathExists(const char* path);
 /// The absolute form of a directory path: an absolute path as it stands, a
 /// relative one joined to the current directory now (on Windows also "\x" and
-/// "D:x", which depend on the current drive). 0 or the error code.
+/// "D:x", which depend on the current drive) without its "." parts, as
+/// Windows spells it ("." is the current directory itself). 0 or the error code.
 int AbsolutePath(const char* path, std::string* absolute);
 /// True when `name`, as a listing of `directory` gave it, names that same
 /// entry again once joined to the directory: it holds no path separator and
@@ -155,7 +156,7 @@ std::FILE* OpenCopyDestination(const char* path);
 /// to it meanwhile, but no copy, truncation or delete of this program reaches
 /// it while it is open (32), nor of a run that holds it. No command the
 /// program starts inherits it, so a program a command leaves running does not
-/// keep it open. Null when it cannot be opened.
+/// keep it open. Null when it cannot be opened (the last error code tells why).
 std::FILE* OpenLogFile(const char* name);
 /// Closes the run log that OpenLogFile gave.
 void CloseLogFile(std::FILE* log);
