@@ -416,7 +416,7 @@ private:
         if (!system_.interpreterStripsQuotes) return;
         const std::string runs = platform::CmdRunsText(command);
         if (runs == command || WrappedOnceMore(command, runs)) return;
-        Add("quotes-stripped", Severity::Warning, commandAt,
+        Add("quotes-stripped", Severity::Warning, commandAt + command.find('"'),
             "cmd /c removes the first and the last double quote of this line and runs " + Quoted(runs) +
                 ": begin the line with 'call ', or put one more pair of double quotes around the whole line");
     }

@@ -286,6 +286,7 @@ TEST_F(InspectTest, QuotesTheInterpreterStrips) {
         {R"(0 000 "C:\Tools\setup.exe" /s "/log=C:\x y.log")", true, R"('C:\Tools\setup.exe" /s "/log=C:\x y.log')"},
         {R"(0 000 "C:\a b\x.exe" "")", true, R"('C:\a b\x.exe" "')"},
         {R"(0 000 force "C:\a&b\x.exe" /S)", true, R"('C:\a&b\x.exe /S')"},
+        {"0 000 \t \"C:\\a&b\\x.exe\" /S", true, R"('C:\a&b\x.exe /S')"},
         {R"(0 000 "C:\Program Files\Vendor\setup.exe" /S)", false, ""},
         {R"(0 000 "setup.exe")", false, ""},
         {R"(0 000 call "C:\Program Files (x86)\Vendor\uninstall.exe" /S)", false, ""},
