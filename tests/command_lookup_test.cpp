@@ -1,9 +1,11 @@
-// Commands that the interpreter answers with 1: told apart from commands it
-// cannot find, and the suite's registry path retry with its two locations.
+// Commands that the interpreter answers with 1 or with its own "not found":
+// told apart from commands it cannot find, and the suite's registry path retry
+// with its two locations.
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "job_fixture_system.h"
 #include "platform/platform.h"
 #include "registry_fixture.h"
 
@@ -63,8 +65,16 @@ protected:
     /// Status and code field of the record whose text is `command` ("1 666").
     std::string JournalCode(const std::string& command) const {
         const std::string journal = ReadFile("gf.arg");
-        const std::size_t at = journal.find(" " + Expand(command) + "\r\n");
-        return at == std::string::npos || at < 5 ? "missing" : journal.substr(at - 5, 5);
+        const std::string text = Expand(command);
+        for (std::size_t line = 0; line < journal.size();) {
+            std::size_t end = journal.find("\r\n", line);
+            if (end == std::string::npos) end = journal.size();
+            if (end - line == text.size() + 6 && journal.compare(line + 6, text.size(), text) == 0) {
+                return journal.substr(line, 5);
+            }
+            line = end + 2;
+        }
+        return "missing";
     }
     /// `path` with `directory` appended as its last entry.
     static std::string Appended(const std::string& path, const std::string& directory) {
@@ -80,49 +90,54 @@ protected:
     static std::string UnknownKeyLines(const char* keyPath) {
         return std::string(kTryLine) + "Unknown registry key " + keyPath + ", error 2\n";
     }
-    /// True when the interpreter answers 1 for a command it cannot find, as
-    /// /bin/sh through the host layer and the Windows one do; Wine's gives 9009.
-    bool InterpreterAnswersOneWhenNotFound() const {
-        const std::string command = "nosuchtool > \"" + InJob("answer.txt") + "\" 2>&1";
-        int startError = 0;
-        return platform::RunCommandLine(command.c_str(), &startError) == 1;
-    }
-
     std::string startPath_;
 };
 
-TEST_F(CommandLookup, AnAnswerOfOneStaysOnlyWhenTheProgramExists) {
+// An answer of 1, or the interpreter's own "not found" answer (9009 from
+// cmd.exe, 127 from /bin/sh), stays when the program exists, the
+// interpreter's own commands included; otherwise the step's code is 666.
+TEST_F(CommandLookup, AnAnswerThatMayMeanNotFoundStaysOnlyWhenTheProgramExists) {
     InstallTool("tool");
     InstallTool("sub/tool");
     InstallTool("bin/ptool");
     InstallTool("flash", true);
     InstallTool("my tools/tool");
+    InstallTool("Setup Tool 1.0");
     fs::create_directories(JobDir() / "adir");
+    const std::int32_t notFound = platform::kInterpreterNotFoundAnswer;
+    const std::string then1 = kThenOne;
     const struct {
         std::string command;
-        const char* code;
+        std::int32_t returned;
     } cases[] = {
-        {"{probe} exit 1", "001"},                            // absolute
-        {"nosuchtool /q" + std::string(kThenOne), "666"},     // bare, nowhere
-        {"tool exit 1" + std::string(kThenOne), "001"},       // bare, current directory
-        {"sub/tool exit 1" + std::string(kThenOne), "001"},   // relative
-        {"ptool exit 1" + std::string(kThenOne), "001"},      // bare, on PATH
-        {"{dir}/flash -a" + std::string(kThenOne), "001"},    // absolute, found as flash.exe
-        {"{dir}/missing -a" + std::string(kThenOne), "666"},  // absolute, nowhere
-        {"\"{dir}/my tools/tool\" -y" + std::string(kThenOne), "001"},
-        {"\"{dir}/my tools/tool\" y" + std::string(kThenOne), "666"},  // cut at the blank inside the quotes
-        {"\"tool\" exit 1" + std::string(kThenOne), "666"},            // a relative name keeps its quotes
-        {"adir" + std::string(kThenOne), "001"},                       // a directory counts
-        {"{dir}/adir -x" + std::string(kThenOne), "001"},
-        {std::string(2000, 'x') + kThenOne, "666"},  // longer than the search result
+        {"{probe} exit 1", 1},                                   // absolute
+        {"nosuchtool /q" + then1, 666},                          // bare, nowhere
+        {"nosuchtool /q", 666},                                  // the interpreter's own answer
+        {"{probe} exit " + std::to_string(notFound), notFound},  // the same answer from a program
+        {"tool exit 1" + then1, 1},                              // bare, current directory
+        {"sub/tool exit 1" + then1, 1},                          // relative
+        {"ptool exit 1" + then1, 1},                             // bare, on PATH
+        {"{dir}/flash -a" + then1, 1},                           // absolute, found as flash.exe
+        {"{dir}/missing -a" + then1, 666},                       // absolute, nowhere
+        {"\"{dir}/my tools/tool\" -y" + then1, 1},
+        {"\"{dir}/my tools/tool\" y" + then1, 1},  // the quoted part ends at its closing quote
+        {"\"{dir}/my tools/missing\" y" + then1, 666},
+        {"\"tool\" exit 1" + then1, 1},  // a quoted bare name is searched
+        {"\"Setup Tool 1.0\" exit 1" + then1, 1},
+        {FailingInterpreterCommand(), 1},  // the interpreter's own command
+        {"adir" + then1, 1},               // a directory counts
+        {"{dir}/adir -x" + then1, 1},
+        {std::string(2000, 'x') + then1, 666},  // longer than the search result
     };
     std::vector<std::string> records;
     for (const auto& c : cases) records.push_back("0 000 " + c.command);
     const std::string log = RunRecords(records);
     for (const auto& c : cases) {
-        EXPECT_EQ(JournalCode(c.command), std::string("1 ") + c.code) << c.command;
-        const std::string answer = c.code == std::string("666") ? "666" : "1";
-        EXPECT_NE(log.find("exec command <" + Expand(c.command) + ">\n . . . returned " + answer + "\n"),
+        const std::string returned = std::to_string(c.returned);
+        const std::string field =
+            returned.size() >= 3 ? returned.substr(0, 3) : std::string(3 - returned.size(), '0') + returned;
+        EXPECT_EQ(JournalCode(c.command), "1 " + field) << c.command;
+        EXPECT_NE(log.find("exec command <" + Expand(c.command) + ">\n . . . returned " + returned + "\n"),
                   std::string::npos)
             << c.command << "\n"
             << log;
@@ -185,8 +200,9 @@ TEST_F(CommandLookup, TheSuiteDirectoryIsJoinedWithoutAnEmptyEntry) {
     }
 }
 
+// The interpreter's own "not found" answer starts the retry, whose rerun's
+// answer is the step's code.
 TEST_F(CommandLookup, TheRerunsOwnAnswerIsTheStepsCode) {
-    if (!InterpreterAnswersOneWhenNotFound()) GTEST_SKIP() << "the interpreter answers 9009 for an unknown command";
     InstallTool("suite/QuorlixTool");
     SetMachineString(kFirstKey, kValueName, InJob("suite"));
     const std::string log = RunRecords({"0 000 QuorlixTool exit 7"});

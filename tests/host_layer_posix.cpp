@@ -236,12 +236,12 @@ TEST_F(HostLayer, StagedCopyReplacesALinkAndWritesNothingWhereItPoints) {
 
 // What /bin/sh gives back, as the run reads it: a command line too long to
 // start the shell with is an interpreter that cannot start (-1 with the
-// errno), not a command that was not found.
+// errno), not a command that was not found; a program's own 127 is its code.
 TEST_F(HostLayer, InterpreterResultsAsTheRunReadsThem) {
     const std::string tooLong = "{probe} print " + std::string(200 * 1024, 'x');
     RunPlainJob({"0 000 " + tooLong, "0 000 kill -TERM $$", "0 000 {probe} exit 127", "0 000 no-such-command-here",
                  "0 000 {probe} exit 4"});
-    EXPECT_EQ(JournalCodes(), (Codes{"1 0-1", "1 143", "1 001", "1 666", "1 004"}));
+    EXPECT_EQ(JournalCodes(), (Codes{"1 0-1", "1 143", "1 127", "1 666", "1 004"}));
     EXPECT_TRUE(LogHas("... returned -1, errno 7\n"));
 }
 

@@ -23,6 +23,9 @@ std::string CommandInDirectory(const std::string& directory, const std::string& 
 
 std::filesystem::path ExecutableDirectory() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
+// A built-in of /bin/sh that is no program on PATH either.
+std::string FailingInterpreterCommand() { return "exit 1"; }
+
 std::uint32_t ProcessExitCodeOf(std::uint32_t code) { return code & 0xFF; }
 
 void SetProcessEnv(const std::string& name, const char* value) {

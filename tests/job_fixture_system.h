@@ -12,6 +12,8 @@ std::string CommandInDirectory(const std::string& directory, const std::string& 
 /// The directory of the running test program, where the build puts the
 /// programs it tests.
 std::filesystem::path ExecutableDirectory();
+/// A command of the build's interpreter itself (not a program) that fails with 1.
+std::string FailingInterpreterCommand();
 /// What the process exit code of `code` looks like on this build.
 std::uint32_t ProcessExitCodeOf(std::uint32_t code);
 /// Sets (value non-null) or removes an environment variable of this process.

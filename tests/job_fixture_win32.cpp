@@ -22,6 +22,8 @@ std::filesystem::path ExecutableDirectory() {
     }
 }
 
+std::string FailingInterpreterCommand() { return "copy nosuchfile.txt x.txt"; }
+
 std::uint32_t ProcessExitCodeOf(std::uint32_t code) { return code; }
 
 void SetProcessEnv(const std::string& name, const char* value) {

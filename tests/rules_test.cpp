@@ -29,12 +29,25 @@ TEST_F(RulesTest, FlagCombinationsDecideTheVerdictAndTheExitCodeOfBothStyles) {
         {"Reboot fires at the first step", {"0 000 flag Reboot", "0 000 {probe} exit 0"}, "", 5, 1, 2},
         {"each firing restart rule restarts", {"0 000 flag Reboot reboot_eq 3", "0 000 {probe} exit 3"}, "", 5, 2, 2},
         {"a restart overwrites an abort", {"0 000 flag abort_ne 0 reboot_eq 3", "0 000 {probe} exit 3"}, "", 5, 1, 2},
-        {"an omit after a restart lets the walk go on",
+        {"an omit after a restart ends the walk all the same",
          {"0 000 flag reboot_eq 3 omit_ret_codes 3", "0 000 {probe} exit 3", "0 000 {probe} exit 4"},
          "",
-         0,
+         5,
          1,
-         0},
+         2},
+        {"later on 10, now on 41, abort otherwise",
+         {"0 000 flag delayed_eq 10 reboot_eq 41 abort_ne 0 omit_ret_codes 10,41", "0 000 {probe} exit 10",
+          "0 000 {probe} exit 41", "0 000 {probe} exit 0"},
+         "",
+         0x100005,
+         1,
+         2},
+        {"a special outcome after a restart ends the walk all the same",
+         {"0 000 flag reboot_eq 3 not_supported_OS 3", "0 000 {probe} exit 3", "0 000 {probe} exit 4"},
+         "-n",
+         6,
+         0,
+         2},
         {"omit_update_eq",
          {"0 000 flag abort_ne 0 omit_update_eq 3", "0 000 {probe} exit 3", "0 000 {probe} exit 4"},
          "",
@@ -132,10 +145,12 @@ TEST_F(RulesTest, FlagCombinationsDecideTheVerdictAndTheExitCodeOfBothStyles) {
 TEST_F(RulesTest, AVerdictStopsTheWalkAndTheRestartStepKeepsItsCode) {
     if (!RestartsAreHarmless()) GTEST_SKIP() << "a restart here would be real";
     RecordRestarts();
-    RunPlainJob({"0 000 flag reboot_eq 3", "0 000 {probe} exit 3", "0 000 {probe} exit 0"});
-    EXPECT_EQ(JournalCodes(), (std::vector<std::string>{"1 000", "1 003", "0 000"}));
-    EXPECT_EQ(LoggedExitCode(), 5u);
-    EXPECT_EQ(TakeRestarts(), 1);
+    for (const char* rules : {"reboot_eq 3", "reboot_eq 3 omit_ret_codes 3"}) {
+        RunPlainJob({std::string("0 000 flag ") + rules, "0 000 {probe} exit 3", "0 000 {probe} exit 0"});
+        EXPECT_EQ(JournalCodes(), (std::vector<std::string>{"1 000", "1 003", "0 000"})) << rules;
+        EXPECT_EQ(LoggedExitCode(), 5u) << rules;
+        EXPECT_EQ(TakeRestarts(), 1) << rules;
+    }
 }
 
 TEST_F(RulesTest, AnOmitItemOutOfRangeEndsTheProcessWithExitCode1) {

@@ -1,5 +1,6 @@
 // The run from the command line to the exit code: journal, sections, log,
 // failures of the argument file.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -130,6 +131,24 @@ TEST_F(RunJob, AutonomicStyleLogsOnlyUnderDebugWithItsOwnHeader) {
               std::string::npos)
         << log;
     EXPECT_NE(log.find("Open argument file gf.arg\n"), std::string::npos);
+}
+
+// A log that cannot be opened (here a directory of its name) leaves the run
+// unchanged but not silent: one line on standard error names it and why.
+TEST_F(RunJob, RunLogThatCannotBeOpenedIsNamedOnStandardError) {
+    WriteJob(CrLfLines({"[Commands]", "0 000 {probe} write out.txt ran", "[Manager]"}));
+    fs::create_directory(JobDir() / "Ostmerrow.log");
+    for (const char* options : {"", " -d"}) {
+        fs::remove(JobDir() / "out.txt");
+        WriteJob(CrLfLines({"[Commands]", "0 000 {probe} write out.txt ran", "[Manager]"}));
+        const Run run = RunOstmerrow(std::string("{dir} {dir}/gf.arg") + options);
+        EXPECT_EQ(run.exitCode, 0u) << options;
+        EXPECT_TRUE(Exists("out.txt")) << options;
+        const std::string line = "Ostmerrow: the run log " + (JobDir() / "Ostmerrow.log").string() +
+                                 " cannot be opened, the run goes on without it: ";
+        EXPECT_EQ(run.errors.rfind(line, 0), 0u) << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    }
 }
 
 TEST_F(RunJob, VersionIsAnsweredBeforeAnythingElse) {

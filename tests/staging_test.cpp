@@ -176,19 +176,27 @@ TEST_F(Staging, BasicParameterFailuresEndTheRun) {
 
 // FWPATH naming the argument file's own directory: each file would be copied
 // onto itself. The originals stay untouched and are not deleted afterwards.
+// FWPATH names the execution directory, absolute or as "."; both read as the
+// directory itself in the log, on every build.
 TEST_F(Staging, ExecutionDirectoryThatIsTheFwPathDirectoryKeepsTheOriginals) {
-    WriteUpdate(".");
-    WriteArgFile("{dir}", {"0 000 {probe} exit 0"});
-    ExpectExit(RunPlain(), 0);
-    EXPECT_EQ(ReadFile("plain.txt"), kPlain);
-    EXPECT_EQ(ReadFile("one.bin"), Scrambled(1, kBodyOne));
-    EXPECT_EQ(ReadFile("two.bin"), Scrambled(2, kBodyTwo));
-    EXPECT_NE(ReadFile("gf.arg").find(Expand("1 000 {probe} exit 0\r\n")), std::string::npos);
-    EXPECT_TRUE(LogHas("Keep " + Joined(JobDir().string(), "one.bin") + ", source and destination are the same file\n"))
-        << LogText();
-    EXPECT_TRUE(LogHas("Keep one.bin, it is the source file itself\n"));
-    EXPECT_FALSE(LogHas("Copy file"));
-    EXPECT_FALSE(LogHas("delete file"));
+    for (const char* fwPath : {"{dir}", "."}) {
+        SCOPED_TRACE(fwPath);
+        fs::remove(JobDir() / "Ostmerrow.log");
+        WriteUpdate(".");
+        WriteArgFile(fwPath, {"0 000 {probe} exit 0"});
+        ExpectExit(RunPlain(), 0);
+        EXPECT_TRUE(LogHas("FwPath : " + JobDir().string() + "\n")) << LogText();
+        EXPECT_EQ(ReadFile("plain.txt"), kPlain);
+        EXPECT_EQ(ReadFile("one.bin"), Scrambled(1, kBodyOne));
+        EXPECT_EQ(ReadFile("two.bin"), Scrambled(2, kBodyTwo));
+        EXPECT_NE(ReadFile("gf.arg").find(Expand("1 000 {probe} exit 0\r\n")), std::string::npos);
+        EXPECT_TRUE(
+            LogHas("Keep " + Joined(JobDir().string(), "one.bin") + ", source and destination are the same file\n"))
+            << LogText();
+        EXPECT_TRUE(LogHas("Keep one.bin, it is the source file itself\n"));
+        EXPECT_FALSE(LogHas("Copy file"));
+        EXPECT_FALSE(LogHas("delete file"));
+    }
 }
 
 // A relative FWPATH means the directory it names from the directory the
@@ -278,6 +286,24 @@ TEST_F(Staging, FileThatCannotBeStagedIsNamedInTheLog) {
     EXPECT_TRUE(LogHas("ERROR 5 copying file " + Joined(JobDir().string(), "one.bin") + "\n")) << LogText();
     EXPECT_FALSE(LogHas("ERROR 5 copying file " + Joined(JobDir().string(), "two.bin")));
     EXPECT_TRUE(LogHas("delete file two.bin returns 0\n"));
+}
+
+// A read-only file of an update file's name is not the run's to replace: the
+// copy is refused as opening it for writing is (5), and the file keeps its
+// bytes and stays after the run, which did not stage it.
+TEST_F(Staging, ReadOnlyFileOfAnUpdateFilesNameIsNeitherReplacedNorDeleted) {
+    WriteUpdate("fw");
+    WriteFile("plain.txt", "older\n");
+    const fs::path readOnly = JobDir() / "plain.txt";
+    fs::permissions(readOnly, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    WriteArgFile("{dir}/fw", {"0 000 {probe} exit 0"});
+    ExpectExit(RunPlain(), 0);
+    EXPECT_EQ(ReadFile("plain.txt"), "older\n");
+    EXPECT_TRUE(LogHas("ERROR 5 copying file " + Joined(JobDir().string(), "plain.txt") + "\n")) << LogText();
+    EXPECT_TRUE(LogHas("Keep plain.txt, this run did not stage it\n")) << LogText();
+    EXPECT_TRUE(LogHas("delete file one.bin returns 0\n"));
+    fs::permissions(readOnly, fs::perms::owner_write, fs::perm_options::add);
 }
 
 // Paths past the 260 characters of the Windows 8-bit calls: a destination

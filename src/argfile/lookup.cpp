@@ -12,7 +12,8 @@ namespace {
 
 const char kExeSuffix[] = ".exe";
 const char kPathVariable[] = "PATH";
-const std::int32_t kCommandExists = 1;
+// A command's own failure, or, for some interpreters, a command not found.
+const std::int32_t kAnswerOfFailure = 1;
 
 bool Exists(const std::string& name) { return platform::PathExists(name.c_str()); }
 
@@ -60,6 +61,11 @@ bool ReadSuiteValue(const RunState& run, const char* keyPath, const char* valueN
 }  // namespace
 
 std::string ProgramPart(const std::string& command) {
+    // A quoted program part ends at its closing quote, blanks and all.
+    if (!command.empty() && command[0] == '"') {
+        const std::size_t closing = command.find('"', 1);
+        return command.substr(1, closing == std::string::npos ? std::string::npos : closing - 1);
+    }
     std::size_t end = command.find(" -");
     if (end == std::string::npos) end = command.find(' ');
     return command.substr(0, end);
@@ -69,22 +75,19 @@ bool IsAbsoluteProgramPath(const std::string& programPart) {
     return platform::IsAbsoluteCommandPath(programPart.c_str());
 }
 
-std::string AbsoluteProgramName(const std::string& programPart) {
-    if (programPart.empty() || programPart[0] != '"') return programPart;
-    const std::size_t lastQuote = programPart.rfind('"');
-    // A lone opening quote ends nothing: the name is all that follows it.
-    if (lastQuote == 0) return programPart.substr(1);
-    return programPart.substr(1, lastQuote - 1);
+bool AnswerMayMeanNotFound(std::int32_t answer) {
+    return answer == kAnswerOfFailure || answer == platform::kInterpreterNotFoundAnswer;
 }
 
-std::int32_t LookupCommand(const std::string& command) {
+bool CommandCanBeFound(const std::string& command) {
+    if (platform::IsInterpreterCommand(command)) return true;
     const std::string part = ProgramPart(command);
-    if (IsAbsoluteProgramPath(part)) {
-        const std::string name = AbsoluteProgramName(part);
-        return Exists(name) || Exists(name + kExeSuffix) ? kCommandExists : CodeCommandNotFound;
-    }
-    // A relative or bare name is searched as written, quotes and all.
-    return OnSearchPath(part) || OnSearchPath(part + kExeSuffix) ? kCommandExists : CodeCommandNotFound;
+    if (IsAbsoluteProgramPath(part)) return Exists(part) || Exists(part + kExeSuffix);
+    return OnSearchPath(part) || OnSearchPath(part + kExeSuffix);
+}
+
+std::int32_t LookupCommand(const std::string& command, std::int32_t answer) {
+    return CommandCanBeFound(command) ? answer : CodeCommandNotFound;
 }
 
 std::int32_t DoItAgain(const RunState& run, const char* keyPath, const char* valueName, const std::string& command) {
@@ -120,5 +123,5 @@ std::int32_t DoItAgain(const RunState& run, const char* keyPath, const char* val
     int startError = 0;
     const std::int32_t result = platform::RunCommandLine(command.c_str(), &startError);
     LogLine(run, "DoItAgain: System(<%s>) returned %d\n", command.c_str(), result);
-    return result == platform::kInterpreterAnswerNotFound ? LookupCommand(command) : result;
+    return AnswerMayMeanNotFound(result) ? LookupCommand(command, result) : result;
 }

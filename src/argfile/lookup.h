@@ -7,18 +7,23 @@
 
 #include "run/run_state.h"
 
-/// The command's program part: the text before its first " -", or else before
-/// its first blank (also one inside quotes), or the whole command.
+/// The command's program part: for a command that begins with a double quote
+/// the text up to the next one, without the quotes; otherwise the text before
+/// its first " -", or else before its first blank, or the whole command.
 std::string ProgramPart(const std::string& command);
 /// True when the program part is an absolute path by the platform's rule.
 bool IsAbsoluteProgramPath(const std::string& programPart);
-/// The file name an absolute program part stands for: without its opening
-/// quote and without its last quote and what follows it.
-std::string AbsoluteProgramName(const std::string& programPart);
-/// 1 when the command's program part exists, CodeCommandNotFound otherwise.
-std::int32_t LookupCommand(const std::string& command);
+/// True for the interpreter's answers that may mean "not found": 1, and the
+/// interpreter's own not-found answer (9009 from cmd.exe, 127 from /bin/sh).
+bool AnswerMayMeanNotFound(std::int32_t answer);
+/// True when the command is one of the interpreter's own, or its program part
+/// exists (as it stands or with ".exe"; absolute, or on the search path).
+bool CommandCanBeFound(const std::string& command);
+/// The interpreter's `answer` when the command can be found,
+/// CodeCommandNotFound otherwise.
+std::int32_t LookupCommand(const std::string& command, std::int32_t answer);
 /// Appends the suite directory from HKLM\keyPath\valueName to PATH as its last
 /// entry (never leaving an empty one) and runs the command again. 666 when the
 /// registry or the environment fails; otherwise the rerun's result, looked up
-/// again when it is 1.
+/// again when it may mean "not found".
 std::int32_t DoItAgain(const RunState& run, const char* keyPath, const char* valueName, const std::string& command);

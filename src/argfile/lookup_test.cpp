@@ -11,7 +11,7 @@
 #include "run/codes.h"
 #include "scratch_directory.h"
 
-TEST(ProgramPart, CutsAtTheFirstBlankDashElseAtTheFirstBlank) {
+TEST(ProgramPart, QuotedEndsAtItsClosingQuoteElseCutsAtTheFirstBlankDashOrBlank) {
     const struct {
         const char* command;
         const char* part;
@@ -19,14 +19,19 @@ TEST(ProgramPart, CutsAtTheFirstBlankDashElseAtTheFirstBlank) {
         {"tool /q", "tool"},
         {"tool", "tool"},
         {"C:\\tools\\flash -a", "C:\\tools\\flash"},
-        {"\"C:\\Program Files\\x\\setup.exe\" -y", "\"C:\\Program Files\\x\\setup.exe\""},
-        {"\"C:\\Program Files\\x\\setup.exe\" y", "\"C:\\Program"},
+        {"\"C:\\Program Files\\x\\setup.exe\" -y", "C:\\Program Files\\x\\setup.exe"},
+        {"\"C:\\Program Files\\x\\setup.exe\" /S", "C:\\Program Files\\x\\setup.exe"},
+        {"\"Setup Tool 1.0.exe\" /S", "Setup Tool 1.0.exe"},
+        {"\"C:\\a b\\x.exe\"tail -y", "C:\\a b\\x.exe"},
+        {"\"C:\\unbalanced -y", "C:\\unbalanced -y"},
+        {"\"\" x", ""},
+        {"\"", ""},
         {"a b -c", "a b"},
         {"a -b -c", "a"},
         {"a-b c", "a-b"},
         {"a\tb", "a\tb"},
+        {"x \"a b\"", "x"},
         {"", ""},
-        {"\"", "\""},
         {"   ", ""},
         {" -x", ""},
         {" tool", ""},
@@ -34,20 +39,10 @@ TEST(ProgramPart, CutsAtTheFirstBlankDashElseAtTheFirstBlank) {
     for (const auto& c : cases) EXPECT_EQ(ProgramPart(c.command), c.part) << c.command;
 }
 
-TEST(AbsoluteProgramName, DropsTheOpeningQuoteAndEverythingFromTheLastQuote) {
-    const struct {
-        const char* part;
-        const char* name;
-    } cases[] = {
-        {"C:\\tools\\flash", "C:\\tools\\flash"},
-        {"\"C:\\a b\\x.exe\"", "C:\\a b\\x.exe"},
-        {"\"C:\\a b\\x.exe\"tail", "C:\\a b\\x.exe"},
-        {"\"C:\\a \"b\" c", "C:\\a \"b"},
-        {"\"C:\\unbalanced", "C:\\unbalanced"},
-        {"\"", ""},
-        {"\"\"", ""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(AbsoluteProgramName(c.part), c.name) << c.part;
+TEST(AnswerMayMeanNotFound, OneAndTheInterpretersOwnAnswer) {
+    EXPECT_TRUE(AnswerMayMeanNotFound(1));
+    EXPECT_TRUE(AnswerMayMeanNotFound(platform::kInterpreterNotFoundAnswer));
+    for (const std::int32_t answer : {0, 2, -1, 666, 1 + 256}) EXPECT_FALSE(AnswerMayMeanNotFound(answer)) << answer;
 }
 
 // A fresh directory as the current directory, with PATH restored afterwards.
@@ -83,14 +78,16 @@ private:
     std::string savedDirectory_;
 };
 
-TEST_F(LookupInDirectory, FindsProgramsBareRelativeAbsoluteAndQuoted) {
+TEST_F(LookupInDirectory, FindsProgramsBareRelativeAbsoluteQuotedAndTheInterpretersOwn) {
     Touch("tool");
     Touch("withexe.exe");
     Touch("my tools/prog");
+    Touch("Setup Tool 1.0.exe");
     Touch("bin/onpath.exe");
     fs::create_directories(dir_ / "adir");
     SetPath({In("bin")});
     const std::string longName(3000, 'x');
+    const std::int32_t kNotFound = CodeCommandNotFound;
     const struct {
         std::string command;
         std::int32_t result;
@@ -99,25 +96,40 @@ TEST_F(LookupInDirectory, FindsProgramsBareRelativeAbsoluteAndQuoted) {
         {"withexe -a", 1},
         {"adir", 1},
         {"onpath x", 1},
-        {"missing /q", CodeCommandNotFound},
+        {"missing /q", kNotFound},
         {"my tools/prog -y", 1},
         {In("tool") + " -a", 1},
         {In("withexe") + " -a", 1},
         {In("adir"), 1},
-        {In("missing") + " -a", CodeCommandNotFound},
+        {In("missing") + " -a", kNotFound},
         {"\"" + In("my tools/prog") + "\" -y", 1},
-        {"\"" + In("my tools/prog") + "\" y", CodeCommandNotFound},  // cut inside the quotes
+        {"\"" + In("my tools/prog") + "\" y", 1},  // the quotes hold the blank
         {"\"" + In("my tools/prog") + "\"tail -y", 1},
-        {"\"" + In("my tools/prog") + " -y", 1},  // unbalanced: the name is the rest
-        {"\"tool\" /q", CodeCommandNotFound},     // a relative name keeps its quotes
-        {"\"", CodeCommandNotFound},
-        {"   ", CodeCommandNotFound},
-        {"", CodeCommandNotFound},
-        {longName + " /q", CodeCommandNotFound},
-        {In(longName) + " -a", CodeCommandNotFound},
-        {"\"" + In(longName), CodeCommandNotFound},
+        {"\"" + In("my tools/prog") + " -y", kNotFound},  // unbalanced: the name is the rest
+        {"\"" + In("my tools/prog"), 1},
+        {"\"tool\" /q", 1},  // a quoted bare name is searched
+        {"\"Setup Tool 1.0.exe\" /S", 1},
+        {"\"Setup Tool 1.0\" /S", 1},  // and with ".exe"
+        {"\"missing tool.exe\" /S", kNotFound},
+        {"\"", kNotFound},
+        {"   ", kNotFound},
+        {"", kNotFound},
+        {longName + " /q", kNotFound},
+        {In(longName) + " -a", kNotFound},
+        {"\"" + In(longName), kNotFound},
     };
-    for (const auto& c : cases) EXPECT_EQ(LookupCommand(c.command), c.result) << c.command;
+    for (const auto& c : cases) EXPECT_EQ(LookupCommand(c.command, 1), c.result) << c.command;
+}
+
+// A program that exists keeps what the interpreter answered, one that does
+// not is not found; the interpreter's own commands always exist.
+TEST_F(LookupInDirectory, KeepsTheAnswerOfAProgramThatExists) {
+    Touch("tool");
+    SetPath({});
+    const std::int32_t notFound = platform::kInterpreterNotFoundAnswer;
+    EXPECT_EQ(LookupCommand("tool /q", notFound), notFound);
+    EXPECT_EQ(LookupCommand("missing /q", notFound), CodeCommandNotFound);
+    EXPECT_EQ(LookupCommand("exit 1", 1), 1);  // a built-in of both interpreters
 }
 
 TEST_F(LookupInDirectory, SearchesTheCurrentDirectoryFirstThenPathInOrder) {
@@ -154,5 +166,5 @@ TEST_F(LookupInDirectory, AnEmptyPathLeavesOnlyTheCurrentDirectory) {
     std::string found;
     EXPECT_TRUE(platform::SearchEnvironmentPath("here", &found));
     EXPECT_FALSE(platform::SearchEnvironmentPath("there", &found));
-    EXPECT_EQ(LookupCommand("there -x"), CodeCommandNotFound);
+    EXPECT_EQ(LookupCommand("there -x", 1), CodeCommandNotFound);
 }

@@ -45,16 +45,17 @@ bool SkippedUnderMiniNT(const RunState& run, const std::string& command) {
     return StartsWithAnyCase(command, kVorqletPrefix);
 }
 
-// Runs the command through the interpreter; an answer of 1 is told apart from
-// a command that cannot be found, and suite tools get the registry path retry.
+// Runs the command through the interpreter; an answer that may mean "not
+// found" (1, or the interpreter's own) is told apart from a command that
+// cannot be found, and suite tools get the registry path retry.
 std::int32_t RunCommand(RunState& run, const std::string& command) {
     FlushJournal(run);
     int startError = 0;
     std::int32_t code = platform::RunCommandLine(command.c_str(), &startError);
     if (code == -1) {
         LogLine(run, "... returned %d, errno %d\n", code, startError);
-    } else if (code == platform::kInterpreterAnswerNotFound) {
-        code = LookupCommand(command);
+    } else if (AnswerMayMeanNotFound(code)) {
+        code = LookupCommand(command, code);
         if (code == CodeCommandNotFound && StartsWithAnyCase(command, kSuitePrefix)) {
             code = DoItAgain(run, kSuiteKeyFirst, kSuitePathValue, command);
             if (code == CodeCommandNotFound) code = DoItAgain(run, kSuiteKeySecond, kSuitePathValue, command);

@@ -13,19 +13,58 @@ namespace platform {
 /// never found.
 constexpr std::size_t kSearchResultSize = 1024;
 
-/// Windows rule: true when the text begins with "X:\" or with a double quote
-/// and then "X:\"; X may be any character.
-inline bool HasDriveRoot(std::string_view part) {
-    const bool plain = part.size() >= 3 && part[1] == ':' && part[2] == '\\';
-    const bool quoted = part.size() >= 4 && part[0] == '"' && part[2] == ':' && part[3] == '\\';
-    return plain || quoted;
+/// Windows rule: true when the text begins with "X:\\"; X may be any character.
+inline bool HasDriveRoot(std::string_view part) { return part.size() >= 3 && part[1] == ':' && part[2] == '\\'; }
+
+/// POSIX rule: true when the text begins with "/".
+inline bool HasSlashRoot(std::string_view part) { return !part.empty() && part[0] == '/'; }
+
+/// What cmd.exe answers for a command it cannot find.
+constexpr int kCmdNotFoundAnswer = 9009;
+/// What /bin/sh answers for a command it cannot find.
+constexpr int kShellNotFoundAnswer = 127;
+
+/// The first word of a command, up to the first of `delimiters` or its end.
+inline std::string_view FirstWord(std::string_view command, std::string_view delimiters) {
+    return command.substr(0, command.find_first_of(delimiters));
 }
 
-/// POSIX rule: true when the text begins with "/" or with a double quote and then "/".
-inline bool HasSlashRoot(std::string_view part) {
-    const bool plain = !part.empty() && part[0] == '/';
-    const bool quoted = part.size() >= 2 && part[0] == '"' && part[1] == '/';
-    return plain || quoted;
+/// Windows rule: true when the command begins with one of cmd's internal
+/// commands, in any case, ended by a blank or a character cmd ends its name
+/// at ("cd\\", "dir/w", "if(").
+inline bool IsCmdInternalCommand(std::string_view command) {
+    static constexpr std::string_view kInternal[] = {
+        "assoc",  "break", "call",     "cd",    "chdir", "cls",    "color", "copy", "date", "del",    "dir",
+        "dpath",  "echo",  "endlocal", "erase", "exit",  "for",    "ftype", "goto", "if",   "md",     "mkdir",
+        "mklink", "move",  "path",     "pause", "popd",  "prompt", "pushd", "rd",   "rem",  "ren",    "rename",
+        "rmdir",  "set",   "setlocal", "shift", "start", "time",   "title", "type", "ver",  "verify", "vol"};
+    const std::string_view word = FirstWord(command, " \t/\\(,;=+");
+    for (std::string_view name : kInternal) {
+        if (name.size() != word.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < name.size() && same; ++i) {
+            const char c = word[i];
+            same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == name[i];
+        }
+        if (same) return true;
+    }
+    return false;
+}
+
+/// POSIX rule: true when the command begins with a built-in or a reserved
+/// word of /bin/sh, exactly as written, ended by a blank or an operator.
+inline bool IsShellBuiltin(std::string_view command) {
+    static constexpr std::string_view kBuiltin[] = {
+        "!",       ".",        ":",      "[",    "{",      "}",        "alias",   "bg",    "break", "case", "cd",
+        "command", "continue", "do",     "done", "echo",   "elif",     "else",    "esac",  "eval",  "exec", "exit",
+        "export",  "false",    "fc",     "fg",   "fi",     "for",      "getopts", "hash",  "if",    "in",   "jobs",
+        "kill",    "local",    "printf", "pwd",  "read",   "readonly", "return",  "set",   "shift", "test", "then",
+        "times",   "trap",     "true",   "type", "ulimit", "umask",    "unalias", "unset", "until", "wait", "while"};
+    const std::string_view word = FirstWord(command, " \t\n;&|()<>");
+    for (std::string_view name : kBuiltin) {
+        if (name == word) return true;
+    }
+    return false;
 }
 
 /// Hands each non-empty entry of a PATH list to `visit`, in order, until

@@ -5,41 +5,81 @@
 #include <string>
 #include <vector>
 
-TEST(AbsoluteCommandPath, WindowsRuleWantsADriveRootAfterAnOptionalQuote) {
+TEST(AbsoluteCommandPath, WindowsRuleWantsADriveRoot) {
     const struct {
         const char* part;
         bool absolute;
     } cases[] = {
         {"C:\\tools\\flash", true},
-        {"\"C:\\Program Files\\x\"", true},
-        {"\"C:\\Program", true},
-        {"?:\\x", true},   // any character before the colon
-        {"\":\\x", true},  // the plain test applies to a quoted part too
+        {"C:\\Program Files\\x", true},
+        {"?:\\x", true},  // any character before the colon
         {"C:\\", true},
         {"C:", false},
         {"C:x", false},
         {"C:/tools", false},
-        {"\"C:", false},
-        {"\"C:/x", false},
         {"\\\\server\\share\\x", false},
         {"\\tools\\x", false},
         {"tools\\x", false},
         {"/usr/bin/x", false},
-        {"\"", false},
         {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::HasDriveRoot(c.part), c.absolute) << c.part;
 }
 
-TEST(AbsoluteCommandPath, PosixRuleWantsASlashAfterAnOptionalQuote) {
+TEST(AbsoluteCommandPath, PosixRuleWantsASlash) {
     const struct {
         const char* part;
         bool absolute;
     } cases[] = {
-        {"/usr/bin/x", true}, {"\"/opt/my tools/x\"", true}, {"\"/", true}, {"/", true}, {"./x", false}, {"x/y", false},
-        {"\"x/y\"", false},   {"C:\\tools\\flash", false},   {"\"", false}, {"", false},
+        {"/usr/bin/x", true}, {"/opt/my tools/x", true},   {"/", true},     {"./x", false},
+        {"x/y", false},       {"C:\\tools\\flash", false}, {"\"/x", false}, {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::HasSlashRoot(c.part), c.absolute) << c.part;
+}
+
+TEST(InterpreterCommands, CmdKnowsItsInternalCommandsInAnyCase) {
+    const struct {
+        const char* command;
+        bool internal;
+    } cases[] = {
+        {"copy nosuchfile.txt x.txt", true},
+        {"TYPE x", true},
+        {"Md new", true},
+        {"ren a b", true},
+        {"del /q x", true},
+        {"cd\\windows", true},
+        {"dir/w", true},
+        {"if(1==1) x", true},
+        {"echo", true},
+        {"call \"C:\\a b\\x.exe\" /S", true},
+        {"copyx a b", false},
+        {"setup.exe /S", false},
+        {"\"copy\" a b", false},
+        {" copy a b", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::IsCmdInternalCommand(c.command), c.internal) << c.command;
+}
+
+TEST(InterpreterCommands, TheShellKnowsItsBuiltinsAsWritten) {
+    const struct {
+        const char* command;
+        bool builtin;
+    } cases[] = {
+        {"exit 3", true},
+        {"cd /tmp && x", true},
+        {"test -f x", true},
+        {"[ -f x ]", true},
+        {"if true; then x; fi", true},
+        {"exit;", true},
+        {"true", true},
+        {"EXIT 3", false},
+        {"exitx", false},
+        {"./exit", false},
+        {"probe exit 1", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::IsShellBuiltin(c.command), c.builtin) << c.command;
 }
 
 TEST(AnyPathEntry, VisitsNonEmptyEntriesInOrderUntilOneAnswersTrue) {

@@ -62,9 +62,14 @@ struct SystemTextRules {
 /// The rules of the system this program runs on.
 SystemTextRules TextRulesOfThisSystem();
 
-/// What the command interpreter answers for a command it cannot find (the host
-/// layer turns the shell's 127 into it). A command may also end with it itself.
-constexpr std::int32_t kInterpreterAnswerNotFound = 1;
+/// What the command interpreter answers for a command it cannot find: 9009
+/// from cmd.exe, 127 from /bin/sh. A command may also end with it itself.
+extern const std::int32_t kInterpreterNotFoundAnswer;
+/// True when the command begins with one of the interpreter's own commands,
+/// which no path search finds: cmd's internal commands (copy, type, md ...,
+/// in any case) on Windows, the shell's built-ins and reserved words (exit,
+/// cd, test, if ...) on POSIX.
+bool IsInterpreterCommand(const std::string& command);
 
 // ---------------------------------------------------------------------------
 // The argument file: opened with a share mode, mapped whole for reading and
@@ -103,7 +108,8 @@ int ChangeDirectory(const char* path);
 bool PathExists(const char* path);
 /// The absolute form of a directory path: an absolute path as it stands, a
 /// relative one joined to the current directory now (on Windows also "\x" and
-/// "D:x", which depend on the current drive). 0 or the error code.
+/// "D:x", which depend on the current drive) without its "." parts, as
+/// Windows spells it ("." is the current directory itself). 0 or the error code.
 int AbsolutePath(const char* path, std::string* absolute);
 /// True when `name`, as a listing of `directory` gave it, names that same
 /// entry again once joined to the directory: it holds no path separator and
@@ -170,7 +176,7 @@ std::FILE* OpenCopyDestination(const char* path);
 /// to it meanwhile, but no copy, truncation or delete of this program reaches
 /// it while it is open (32), nor of a run that holds it. No command the
 /// program starts inherits it, so a program a command leaves running does not
-/// keep it open. Null when it cannot be opened.
+/// keep it open. Null when it cannot be opened (the last error code tells why).
 std::FILE* OpenLogFile(const char* name);
 /// Closes the run log that OpenLogFile gave.
 void CloseLogFile(std::FILE* log);
@@ -252,8 +258,7 @@ void CloseToken(TokenHandle token);
 void LetWritesFailAtFileSizeLimit();
 /// Runs a command line through the command interpreter and waits for it.
 /// Gives its exit code, or -1 when the interpreter cannot be started (then
-/// `*startError` holds the errno value). The host layer reports the shell's
-/// "not found" 127 as 1, as the Windows interpreter answers.
+/// `*startError` holds the errno value).
 int RunCommandLine(const char* commandLine, int* startError);
 /// Searches `name` in the current directory, then in each directory of PATH in
 /// order; files and directories alike. True with the full path when found;
@@ -261,7 +266,7 @@ int RunCommandLine(const char* commandLine, int* startError);
 /// or more (see command_path.h).
 bool SearchEnvironmentPath(const char* name, std::string* fullPath);
 /// True when a command's program part is an absolute path by this platform's
-/// rule: "X:\" on Windows, "/" on POSIX, at its start or after an opening quote.
+/// rule: "X:\" on Windows, "/" on POSIX, at its start.
 bool IsAbsoluteCommandPath(const char* programPart);
 /// Reads an environment variable; false when it is not set.
 bool GetEnvironmentValue(const char* name, std::string* value);

@@ -33,8 +33,8 @@ bool Fires(const RunState& run, SlotFires fires, std::int32_t value, std::int32_
     return ComparisonFires(fires, value, returnCode);
 }
 
-// The restart is started at once; a later omit rule changes the verdict but
-// not the restart. The journal goes to the disk first so that it survives.
+// The restart is started at once. The journal goes to the disk first so that
+// it survives.
 std::int32_t RestartAction(const RunState& run) {
     if (run.noReboot) return VerdictRestartSuppressed;
     if (!run.autonomic) {
@@ -111,14 +111,18 @@ std::int32_t ParseListNumber(const RunState& run, const std::string& item, int b
 
 std::int32_t EvaluateRules(RunState& run, std::int32_t returnCode) {
     std::int32_t verdict = VerdictContinue;
+    // Once a restart has been started (or suppressed), nothing later in this
+    // evaluation lets the walk go on: the next command would run while the
+    // machine goes down, and its record would never run again after the boot.
+    std::int32_t leastVerdict = VerdictContinue;
     for (int slot = 0; slot < kRuleSlotCount; ++slot) {
         const std::optional<std::int32_t>& value = run.rules.slots[slot];
         const RuleSlot& rule = kRuleSlots[slot];
         if (!value || !Fires(run, rule.fires, *value, returnCode)) continue;
         switch (rule.action) {
         case SlotAction::Abort: verdict = VerdictAbort; break;
-        case SlotAction::Restart: verdict = RestartAction(run); break;
-        case SlotAction::Omit: verdict = VerdictContinue; break;
+        case SlotAction::Restart: verdict = leastVerdict = RestartAction(run); break;
+        case SlotAction::Omit: verdict = leastVerdict; break;
         case SlotAction::SetFlag:
             if (slot == kDelayedSlot) ConsoleLine(run, "check delayed reboot flag found\n");
             run.*rule.flag = true;
@@ -126,7 +130,7 @@ std::int32_t EvaluateRules(RunState& run, std::int32_t returnCode) {
         }
     }
     if (verdict != VerdictContinue && !run.notOmitFlags) {
-        if (AnySpecialOutcome(run)) verdict = VerdictContinue;
+        if (AnySpecialOutcome(run)) verdict = leastVerdict;
         else if (run.noAdequateHw) verdict = VerdictNoAdequateHw;
     }
     return run.autonomic ? AutonomicForm(verdict) : verdict;

@@ -6,6 +6,7 @@
 
 #include "ostmerrow_version.h"
 #include "platform/platform.h"
+#include "run/text.h"
 
 namespace {
 
@@ -57,12 +58,22 @@ void WriteToLog(const RunState& run, const char* format, va_list args) {
     if (run.logFile != nullptr) std::vfprintf(run.logFile, format, args);
 }
 
+// The run goes on without its log, but says so: a run that leaves no trace at
+// all cannot be told from one that never ran.
+void ReportLogNotOpened() {
+    const int error = platform::LastErrorCode();
+    std::fprintf(stderr, "Ostmerrow: the run log %s cannot be opened, the run goes on without it: %s (error %d)\n",
+                 JoinPath(platform::CurrentDirectory(), kLogFileName).c_str(), platform::ErrorText(error).c_str(),
+                 error);
+}
+
 }  // namespace
 
 void OpenRunLog(RunState& run) {
     if (run.autonomic && !run.verbose) return;
     run.logFile = platform::OpenLogFile(kLogFileName);
     if (run.logFile != nullptr) WriteHeader(run);
+    else ReportLogNotOpened();
 }
 
 void LogLine(const RunState& run, const char* format, ...) {

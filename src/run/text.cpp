@@ -1,6 +1,7 @@
 #include "run/text.h"
 
 #include <cctype>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -34,4 +35,11 @@ std::optional<std::string> DirectoryPart(const char* path) {
     // directory, and an empty text no directory at all.
     const bool root = separator == 0 || (separator == 2 && text[1] == ':');
     return text.substr(0, root ? separator + 1 : separator);
+}
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+    // A root (D:\ or /) ends in its separator already.
+    const bool endsInSeparator =
+        !directory.empty() && std::string_view(platform::kPathSeparators).find(directory.back()) != std::string::npos;
+    return endsInSeparator ? directory + name : directory + platform::kPathSeparator + name;
 }

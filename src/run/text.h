@@ -21,3 +21,7 @@ bool StartsWithAnyCase(const std::string& text, const char* prefix);
 /// where the text before it is a root ("D:" or nothing); nothing for an absent
 /// or empty path or one without a separator.
 std::optional<std::string> DirectoryPart(const char* path);
+
+/// `name` in `directory`, joined by one path separator (none after a root,
+/// which ends in its separator already).
+std::string JoinPath(const std::string& directory, const std::string& name);

@@ -2,11 +2,11 @@
 
 #include <cstring>
 #include <new>
-#include <string_view>
 
 #include "platform/platform.h"
 #include "run/codes.h"
 #include "run/run_log.h"
+#include "run/text.h"
 #include "staging/marked_file_copier.h"
 
 const char kRuntimeHeader[] = "[Runtime]";
@@ -23,13 +23,6 @@ bool IsReservedName(const char* name) {
         if (std::strcmp(name, reserved) == 0) return true;
     }
     return false;
-}
-
-std::string JoinPath(const std::string& directory, const std::string& name) {
-    // A root (D:\ or /) ends in its separator already.
-    const bool endsInSeparator =
-        !directory.empty() && std::string_view(platform::kPathSeparators).find(directory.back()) != std::string::npos;
-    return endsInSeparator ? directory + name : directory + platform::kPathSeparator + name;
 }
 
 // Lists the files of `fwPath` into `stagedFiles`, `fwPath` made absolute
@@ -207,7 +200,9 @@ std::uint32_t CleanupFiles(RunState& run, bool keepFiles) {
         for (std::size_t i = 0; i < run.stagedFiles.size(); ++i) {
             const char* name = run.stagedFiles[i].c_str();
             switch (i < run.staged.size() ? run.staged[i] : Staged::NotCopied) {
-            case Staged::Copied: LogDeferred(run, "delete file %s returns %d\n", name, platform::RemoveFile(name)); break;
+            case Staged::Copied:
+                LogDeferred(run, "delete file %s returns %d\n", name, platform::RemoveFile(name));
+                break;
             case Staged::SourceItself: LogDeferred(run, "Keep %s, it is the source file itself\n", name); break;
             case Staged::NotCopied: LogDeferred(run, "Keep %s, this run did not stage it\n", name); break;
             }

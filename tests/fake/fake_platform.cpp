@@ -144,9 +144,7 @@ int SeekStream(std::FILE* stream, std::int64_t offset, int origin) {
     if (Fails("seek")) return -1;
     return ::fseeko(stream, static_cast<off_t>(offset), origin) == 0 ? 0 : -1;
 }
-std::int64_t TellStream(std::FILE* stream) {
-    return Fails("tell") ? -1 : static_cast<std::int64_t>(::ftello(stream));
-}
+std::int64_t TellStream(std::FILE* stream) { return Fails("tell") ? -1 : static_cast<std::int64_t>(::ftello(stream)); }
 std::size_t ReadStream(std::FILE* stream, void* data, std::size_t size) {
     // A read error: what came before it has arrived, this read gives nothing.
     if (Fails("read")) return 0;
@@ -264,6 +262,9 @@ bool SearchEnvironmentPath(const char* name, std::string* fullPath) {
     return Fake().existingPaths[name];
 }
 bool IsAbsoluteCommandPath(const char* programPart) { return HasSlashRoot(programPart); }
+// The stand-in's interpreter answers as the host's does.
+const std::int32_t kInterpreterNotFoundAnswer = kShellNotFoundAnswer;
+bool IsInterpreterCommand(const std::string& command) { return IsShellBuiltin(command); }
 bool GetEnvironmentValue(const char*, std::string*) {
     Fails("get environment");
     return false;

@@ -68,6 +68,7 @@ std::FILE* OpenLogFile(const char* path) {
     const int error = TakeShareLock(fileno(stream));
     if (error != 0 && error != EAGAIN) {
         std::fclose(stream);
+        errno = error;
         return nullptr;
     }
     RememberRunLog(fileno(stream));

@@ -38,6 +38,13 @@ int CopyBytes(int from, int to) {
     }
 }
 
+// A file without any write permission is read-only, as a file with the
+// read-only attribute on Windows: refused even where the user could write it
+// all the same (root).
+bool IsReadOnlyFile(const struct stat& info) {
+    return S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 }  // namespace
 
 int OpenReplacingLink(const char* path, int flags, mode_t mode) {
@@ -52,11 +59,14 @@ int OpenReplacingLink(const char* path, int flags, mode_t mode) {
 int OpenCopyTarget(const char* path, mode_t mode, LinkAtTarget links, int* descriptor) {
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK;
     const int to = links == LinkAtTarget::Replace ? OpenReplacingLink(path, flags, mode) : open(path, flags, mode);
-    if (to < 0) return errno;
     struct stat info = {};
+    if (to < 0) {
+        const int error = errno;
+        return error == EACCES && lstat(path, &info) == 0 && IsReadOnlyFile(info) ? kErrorAccessDenied : error;
+    }
     int result = 0;
     if (fstat(to, &info) != 0) result = errno;
-    else if (!S_ISREG(info.st_mode)) result = kErrorAccessDenied;
+    else if (!S_ISREG(info.st_mode) || IsReadOnlyFile(info)) result = kErrorAccessDenied;
     else if (IsRunLog(to)) result = kErrorSharingViolation;
     else if ((result = TakeShareLock(to)) == EAGAIN) result = kErrorSharingViolation;
     // A file that is empty already is not truncated: that would make some file

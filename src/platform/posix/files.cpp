@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -47,7 +48,22 @@ int AbsolutePath(const char* path, std::string* absolute) {
     if (*path == '\0') return ENOENT;
     std::string current;
     if (const int error = ReadCurrentDirectory(&current)) return error;
-    *absolute = current + (current.back() == '/' ? "" : "/") + path;
+    *absolute = current;
+    // A "." part names the directory it stands in: left out, as Windows
+    // leaves it out, so that "." and "./fw" read as the directories they name.
+    const std::string_view relative(path);
+    for (std::size_t start = 0; start <= relative.size();) {
+        std::size_t end = relative.find('/', start);
+        if (end == std::string_view::npos) end = relative.size();
+        const std::string_view part = relative.substr(start, end - start);
+        const bool last = end == relative.size();
+        if (part != "." && !(part.empty() && last)) {
+            if (absolute->back() != '/') *absolute += '/';
+            *absolute += part;
+        }
+        start = end + 1;
+    }
+    if (relative.back() == '/' && absolute->back() != '/') *absolute += '/';
     return 0;
 }
 

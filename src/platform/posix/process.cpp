@@ -18,8 +18,6 @@ extern char** environ;
 namespace platform {
 
 namespace {
-// /bin/sh answers 127 for a command it cannot find; the Windows interpreter 1.
-constexpr int kShellNotFound = 127;
 
 // Starts the shell on the command line and waits for it. 0 with its wait
 // status, or the error that kept it from starting or from being awaited.
@@ -82,8 +80,7 @@ int RunCommandLine(const char* commandLine, int* startError) {
         return -1;
     }
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    const int code = WEXITSTATUS(status);
-    return code == kShellNotFound ? kInterpreterAnswerNotFound : code;
+    return WEXITSTATUS(status);
 }
 
 int PutEnvironmentEntry(const std::string& entry) {

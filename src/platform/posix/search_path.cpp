@@ -33,4 +33,8 @@ bool SearchEnvironmentPath(const char* name, std::string* fullPath) {
 
 bool IsAbsoluteCommandPath(const char* programPart) { return HasSlashRoot(programPart); }
 
+const std::int32_t kInterpreterNotFoundAnswer = kShellNotFoundAnswer;
+
+bool IsInterpreterCommand(const std::string& command) { return IsShellBuiltin(command); }
+
 }  // namespace platform

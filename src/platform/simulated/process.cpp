@@ -48,7 +48,7 @@ int RunCommandLine(const char* commandLine, int* startError) {
     const SimulatedMachine& machine = Machine();
     const std::size_t line = RunningLine();
     const CommandAnswer answer = machine.answerCommand ? machine.answerCommand(line, commandLine) : CommandAnswer{};
-    return answer.notFound ? kInterpreterAnswerNotFound : answer.code;
+    return answer.notFound ? kInterpreterNotFoundAnswer : answer.code;
 }
 
 bool GetEnvironmentValue(const char* name, std::string* value) {

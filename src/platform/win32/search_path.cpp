@@ -39,4 +39,8 @@ bool SearchEnvironmentPath(const char* name, std::string* fullPath) {
 
 bool IsAbsoluteCommandPath(const char* programPart) { return HasDriveRoot(programPart); }
 
+const std::int32_t kInterpreterNotFoundAnswer = kCmdNotFoundAnswer;
+
+bool IsInterpreterCommand(const std::string& command) { return IsCmdInternalCommand(command); }
+
 }  // namespace platform

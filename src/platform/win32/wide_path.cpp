@@ -112,6 +112,13 @@ HANDLE CreateReplacing(const char* path, DWORD access, DWORD share) {
         HANDLE handle = CreateFileW(extended.c_str(), access, share, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return handle;
+        // A read-only file refuses to be opened for writing, and so refuses
+        // to be replaced: the rename alone would take it (Wine's does).
+        const DWORD attributes = GetFileAttributesW(extended.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return INVALID_HANDLE_VALUE;
+        }
         return ReplaceByNewFile(extended, access, share);
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
