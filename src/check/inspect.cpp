@@ -348,7 +348,7 @@ private:
     void FollowRestarts(std::size_t position, std::optional<std::int32_t> code, PlanEntry* entry) {
         if (afterRestart_) {
             const std::vector<int> lost = SlotsLostByRestart();
-            if (!lost.empty()) {
+            if (!lost.empty() && sink_.plan) {
                 entry->restartLine = afterRestart_->restartLine;
                 entry->rulesAfterRestart = DescribeRules(afterRestart_->rules, afterRestart_->omitCodesText);
             }
