@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 
@@ -22,6 +23,12 @@ std::string CommandInDirectory(const std::string& directory, const std::string& 
 }
 
 std::filesystem::path ExecutableDirectory() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+
+std::string MakeSpecialFile(const std::filesystem::path& directory) {
+    const std::string fifo = (directory / "fifo").string();
+    mkfifo(fifo.c_str(), 0600);  // should it fail, the test finds a regular file there
+    return fifo;
+}
 
 // A built-in of /bin/sh that is no program on PATH either.
 std::string FailingInterpreterCommand() { return "exit 1"; }

@@ -12,6 +12,9 @@ std::string CommandInDirectory(const std::string& directory, const std::string& 
 /// The directory of the running test program, where the build puts the
 /// programs it tests.
 std::filesystem::path ExecutableDirectory();
+/// A file that is no regular file and that no test may replace: a FIFO made in
+/// `directory` on POSIX, the null device on Windows. Its path.
+std::string MakeSpecialFile(const std::filesystem::path& directory);
 /// A command of the build's interpreter itself (not a program) that fails with 1.
 std::string FailingInterpreterCommand();
 /// What the process exit code of `code` looks like on this build.

@@ -22,6 +22,8 @@ std::filesystem::path ExecutableDirectory() {
     }
 }
 
+std::string MakeSpecialFile(const std::filesystem::path&) { return "NUL"; }
+
 std::string FailingInterpreterCommand() { return "copy nosuchfile.txt x.txt"; }
 
 std::uint32_t ProcessExitCodeOf(std::uint32_t code) { return code; }

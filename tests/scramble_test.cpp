@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "job_fixture.h"
+#include "job_fixture_system.h"
 #include "ostmerrow_version.h"
 
 namespace {
@@ -66,7 +67,6 @@ TEST_F(Scrambler, RefusalsExitWithTheirCodeAndLeaveNoOutput) {
         {"--unscramble plain.txt out.bin", 1, "is not marked"},
         {"--type 2 plain.txt missing/out.bin", 1, "cannot create a file beside"},
         {"--info missing.txt", 1, "cannot read"},
-        {"--info .", 1, "cannot read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -78,6 +78,22 @@ TEST_F(Scrambler, RefusalsExitWithTheirCodeAndLeaveNoOutput) {
         EXPECT_EQ(run.output, "");
         EXPECT_FALSE(Exists("out.bin"));
         EXPECT_EQ(ReadFile("plain.txt"), "plain");
+    }
+}
+
+// A device or FIFO named as OUT is the machine's: refused, and left as it
+// is. `--info` on one says that staging passes it over.
+TEST_F(Scrambler, SpecialFilesAreNeitherReplacedNorTakenForUpdateFiles) {
+    WriteFile("plain.txt", "plain");
+    const std::string special = MakeSpecialFile(JobDir());
+    const Run run = Scramble("--type 1 plain.txt \"" + special + "\"");
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_NE(run.errors.find("is not a regular file: it is left as it is"), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::is_regular_file(special));
+    for (const std::string& file : {special, std::string(".")}) {
+        const Run info = Scramble("--info \"" + file + "\"");
+        EXPECT_EQ(info.exitCode, 0u) << info.errors;
+        EXPECT_EQ(info.output, file + ": not a regular file, staging passes it over\n");
     }
 }
 

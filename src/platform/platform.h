@@ -159,6 +159,19 @@ std::int64_t TellStream(std::FILE* stream);
 /// on; null with it clear when the file cannot be opened (errno, or the last
 /// error, tells why).
 std::FILE* OpenRegularFile(const char* path, std::uint64_t* size, bool* notRegular);
+/// Creates `path` as a new, empty file and opens it for writing ("wb"), never
+/// over an existing name and never through a link standing there, a dangling
+/// one included (O_CREAT|O_EXCL|O_NOFOLLOW; CREATE_NEW on Windows). Null when
+/// it cannot be created, with `*nameTaken` set when the name exists already.
+std::FILE* CreateNewFileStream(const char* path, bool* nameTaken);
+/// True when `path` names an existing entry, also through a link, that is no
+/// regular file: a directory, device, FIFO or socket. Nothing is opened for
+/// reading or writing to tell.
+bool IsSpecialFile(const char* path);
+/// Why the last C stream call on a file failed, as a code of this layer that
+/// ErrorText reads (on Windows the system's code, not the runtime's errno);
+/// never 0.
+int StreamErrorCode();
 /// Reads up to `size` bytes of a stream into `data` (fread). The count read:
 /// fewer than `size` at the end of the file or on a read error.
 std::size_t ReadStream(std::FILE* stream, void* data, std::size_t size);

@@ -30,38 +30,45 @@ std::string CannotRead(const std::string& path, int error) {
     return Line(WithError("cannot read " + Quoted(path), error));
 }
 
-// The error of a C stream call that failed; never 0, so it always reads as a failure.
-int StreamError() {
-    const int error = platform::LastErrorCode();
-    return error != 0 ? error : -1;
-}
-
 // Creates a new file beside `output` for the result, named `output` plus a
-// suffix that no existing file has.
+// suffix, exclusively: a name that exists, a link there included, is passed
+// over, so nothing is ever written where a link points.
 std::FILE* CreateTemporaryBeside(const std::string& output, std::string* temporary) {
     for (int attempt = 0; attempt < kTemporaryNames; ++attempt) {
         *temporary = output + ".scramble-" + std::to_string(attempt) + ".tmp";
-        if (platform::PathExists(temporary->c_str())) continue;
-        return platform::OpenFileStream(temporary->c_str(), "wb");
+        bool nameTaken = false;
+        std::FILE* stream = platform::CreateNewFileStream(temporary->c_str(), &nameTaken);
+        if (stream != nullptr || !nameTaken) return stream;
     }
     return nullptr;
 }
 
-// Writes the first `count` bytes of `input` through the type's transform (and,
-// when scrambling, its marker) into a temporary file beside `output`, and
-// renames that into place only when every byte was read and written. The
-// temporary is removed on every failure, so OUT is either complete or as it was.
-int WriteTransformed(const ScrambleRequest& request, std::uint64_t count, std::uint32_t type, std::string* message) {
+// True when the stream's file still has `size` bytes: an input that grew or
+// shrank while it was read gave no whole copy of one state of it.
+bool StillOfSize(std::FILE* stream, std::uint64_t size) {
+    if (platform::SeekStream(stream, 0, SEEK_END) != 0) return false;
+    const std::int64_t end = platform::TellStream(stream);
+    return end >= 0 && static_cast<std::uint64_t>(end) == size;
+}
+
+// Writes the first `count` bytes of IN (of `size` bytes in all) through the
+// type's transform (and, when scrambling, its marker) into a temporary file
+// beside OUT, and renames that into place only when every byte was read and
+// written and IN kept its size. The temporary is removed on every failure,
+// so OUT is either complete or as it was.
+int WriteTransformed(const ScrambleRequest& request, std::uint64_t size, std::uint64_t count, std::uint32_t type,
+                     std::string* message) {
     const bool scramble = request.action == ScrambleAction::Scramble;
     std::FILE* input = platform::OpenFileStream(request.input.c_str(), "rb");
     if (input == nullptr) {
-        *message += CannotRead(request.input, StreamError());
+        *message += CannotRead(request.input, platform::StreamErrorCode());
         return kScrambleExitFailure;
     }
     std::string temporary;
     std::FILE* output = CreateTemporaryBeside(request.output, &temporary);
     if (output == nullptr) {
-        *message += Line(WithError("cannot create a file beside " + Quoted(request.output), StreamError()));
+        *message +=
+            Line(WithError("cannot create a file beside " + Quoted(request.output), platform::StreamErrorCode()));
         std::fclose(input);
         return kScrambleExitFailure;
     }
@@ -70,14 +77,16 @@ int WriteTransformed(const ScrambleRequest& request, std::uint64_t count, std::u
     // alone. A body whose input ends early (a file that shrank or could not be
     // read) gives 5 and a failed write 10.
     const std::int32_t body = MarkedFileCopier::TransformBody(input, output, count, type, scramble ? 1 : 0);
-    const int readError = body == kCopyCannotOpen && std::ferror(input) != 0 ? StreamError() : 0;
-    int writeError = body == kCopyTransformFailed ? StreamError() : 0;
+    const int readError = body == kCopyCannotOpen && std::ferror(input) != 0 ? platform::StreamErrorCode() : 0;
+    int writeError = body == kCopyTransformFailed ? platform::StreamErrorCode() : 0;
     if (writeError == 0 && scramble && body == kCopyDone && !MarkedFileCopier::WriteMarker(output, type)) {
-        writeError = StreamError();
+        writeError = platform::StreamErrorCode();
     }
+    const bool changed = readError == 0 && body != kCopyCannotOpen && !StillOfSize(input, size);
     std::fclose(input);
-    if ((std::fflush(output) != 0 || std::ferror(output) != 0) && writeError == 0) writeError = StreamError();
-    if (std::fclose(output) != 0 && writeError == 0) writeError = StreamError();
+    if ((std::fflush(output) != 0 || std::ferror(output) != 0) && writeError == 0)
+        writeError = platform::StreamErrorCode();
+    if (std::fclose(output) != 0 && writeError == 0) writeError = platform::StreamErrorCode();
 
     int renameError = 0;
     if (writeError != 0) {
@@ -86,6 +95,8 @@ int WriteTransformed(const ScrambleRequest& request, std::uint64_t count, std::u
         *message += CannotRead(request.input, readError);
     } else if (body == kCopyCannotOpen) {
         *message += Line(Quoted(request.input) + " ended early: it changed while it was read");
+    } else if (changed) {
+        *message += Line(Quoted(request.input) + " changed its size while it was read");
     } else if ((renameError = platform::RenameFileReplacing(temporary.c_str(), request.output.c_str())) != 0) {
         *message += Line(WithError("cannot put " + Quoted(request.output) + " in place", renameError));
     } else {
@@ -154,9 +165,9 @@ int ReadMarkInfo(const char* path, MarkInfo* info) {
     info->marker = 0;
     if (info->size < kMarkerLength) return 0;
     std::FILE* file = platform::OpenFileStream(path, "rb");
-    if (file == nullptr) return StreamError();
+    if (file == nullptr) return platform::StreamErrorCode();
     const bool read = MarkedFileCopier::ReadTrailerMarker(file, info->size, &info->marker);
-    const int readError = read ? 0 : StreamError();
+    const int readError = read ? 0 : platform::StreamErrorCode();
     std::fclose(file);
     return readError;
 }
@@ -168,6 +179,16 @@ int TransformFile(const ScrambleRequest& request, std::string* message) {
     if (platform::IsSameFile(in.c_str(), request.output.c_str())) {
         *message += Line(Quoted(in) + " and " + Quoted(request.output) + " are the same file");
         return kScrambleExitUsage;
+    }
+    // A device, FIFO or directory at OUT is the machine's, not an old result:
+    // the rename would put a plain file in its place.
+    if (platform::IsSpecialFile(request.output.c_str())) {
+        *message += Line(Quoted(request.output) + " is not a regular file: it is left as it is");
+        return kScrambleExitFailure;
+    }
+    if (platform::IsSpecialFile(in.c_str())) {
+        *message += Line(Quoted(in) + " is not a regular file");
+        return kScrambleExitFailure;
     }
     MarkInfo info;
     const int error = ReadMarkInfo(in.c_str(), &info);
@@ -185,13 +206,13 @@ int TransformFile(const ScrambleRequest& request, std::string* message) {
             *message += Line("note: " + Quoted(in) + " is marked already (type " + std::to_string(info.marker) +
                              "); it is scrambled once more, so staging gives back the marked file");
         }
-        return WriteTransformed(request, info.size, request.type, message);
+        return WriteTransformed(request, info.size, info.size, request.type, message);
     }
     if (info.marker == 0) {
         *message += Line(Quoted(in) + " is not marked: staging copies it unchanged, there is nothing to unscramble");
         return kScrambleExitFailure;
     }
-    return WriteTransformed(request, info.size - kMarkerLength, info.marker, message);
+    return WriteTransformed(request, info.size, info.size - kMarkerLength, info.marker, message);
 }
 
 namespace {
@@ -207,6 +228,10 @@ int RunRequest(int argc, const char* const* argv, std::FILE* out, std::FILE* err
     case ScrambleAction::Help: std::fputs(kUsage, out); return kScrambleExitOk;
     case ScrambleAction::Version: std::fprintf(out, "%s\n", OSTMERROW_VERSION_TEXT); return kScrambleExitOk;
     case ScrambleAction::Info: {
+        if (platform::IsSpecialFile(request.input.c_str())) {
+            std::fprintf(out, "%s: not a regular file, staging passes it over\n", request.input.c_str());
+            return kScrambleExitOk;
+        }
         MarkInfo info;
         const int readError = ReadMarkInfo(request.input.c_str(), &info);
         if (readError != 0) {
@@ -232,10 +257,17 @@ int RunRequest(int argc, const char* const* argv, std::FILE* out, std::FILE* err
 }  // namespace
 
 int RunScrambleTool(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+    int exitCode = kScrambleExitFailure;
     try {
-        return RunRequest(argc, argv, out, err);
+        exitCode = RunRequest(argc, argv, out, err);
     } catch (const std::bad_alloc&) {
         std::fputs("ostmerrow-scramble: out of memory\n", err);
-        return kScrambleExitFailure;
     }
+    // An answer that never reached its reader (a full disk, a closed pipe) is
+    // no answer: the caller must not take the exit code for one.
+    if (std::fflush(out) != 0 || std::ferror(out) != 0) {
+        std::fputs(Line(WithError("cannot write the standard output", platform::StreamErrorCode())).c_str(), err);
+        if (exitCode == kScrambleExitOk) exitCode = kScrambleExitFailure;
+    }
+    return exitCode;
 }

@@ -1,7 +1,10 @@
 #include "scramble/scramble_tool.h"
 
 #include <algorithm>
+#include <atomic>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "scratch_directory.h"
@@ -170,12 +173,14 @@ TEST_F(ScrambleToolTest, RefusalsLeaveOutAsItWas) {
          "are the same file"},
         {"hard link", ScrambleAction::Unscramble, "plain", "plain-link", kScrambleExitUsage, "are the same file"},
         {"missing input", ScrambleAction::Scramble, "missing", "out", kScrambleExitFailure, "cannot read"},
-        {"input is a directory", ScrambleAction::Scramble, "folder", "out", kScrambleExitFailure, "cannot read"},
+        {"input is a directory", ScrambleAction::Scramble, "folder", "out", kScrambleExitFailure,
+         "is not a regular file"},
         {"empty input", ScrambleAction::Scramble, "empty", "out", kScrambleExitFailure, "is empty"},
         {"unmarked input", ScrambleAction::Unscramble, "plain", "out", kScrambleExitFailure, "is not marked"},
         {"output in a missing directory", ScrambleAction::Scramble, "plain", "missing/out", kScrambleExitFailure,
          "cannot create a file beside"},
-        {"output is a directory", ScrambleAction::Scramble, "plain", "folder", kScrambleExitFailure, "in place"},
+        {"output is a directory", ScrambleAction::Scramble, "plain", "folder", kScrambleExitFailure,
+         "is not a regular file: it is left as it is"},
     };
     const std::vector<std::string> before = Names();
     for (const auto& c : cases) {
@@ -187,6 +192,32 @@ TEST_F(ScrambleToolTest, RefusalsLeaveOutAsItWas) {
         EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
         EXPECT_EQ(Names(), before);
     }
+}
+
+// An input that grows while it is read was read in no one state: the run
+// fails and OUT stays as it was, as for an input that shrinks.
+TEST_F(ScrambleToolTest, InputThatGrowsWhileItIsReadFailsAndLeavesOutAsItWas) {
+    WriteFile("growing", std::string(32 * 1024 * 1024, 'g'));
+    WriteFile("out", "old output");
+    std::atomic<bool> done{false};
+    std::atomic<bool> grown{false};
+    std::thread appender([&] {
+        while (!done) {
+            std::ofstream(PathOf("growing"), std::ios::binary | std::ios::app) << 'x';
+            grown = true;
+        }
+    });
+    while (!grown) std::this_thread::yield();
+    const int exitCode = Transform(ScrambleAction::Scramble, 1, "growing", "out");
+    done = true;
+    appender.join();
+    EXPECT_EQ(exitCode, kScrambleExitFailure);
+    // Windows refuses the read outright while the writer holds the file.
+    EXPECT_TRUE(message_.find("changed its size while it was read") != std::string::npos ||
+                message_.find("cannot read") != std::string::npos)
+        << message_;
+    EXPECT_EQ(ReadFile("out"), "old output");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"growing", "out"}));
 }
 
 }  // namespace

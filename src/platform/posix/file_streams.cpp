@@ -37,4 +37,28 @@ std::FILE* OpenRegularFile(const char* path, std::uint64_t* size, bool* notRegul
     return stream;
 }
 
+std::FILE* CreateNewFileStream(const char* path, bool* nameTaken) {
+    *nameTaken = false;
+    const int descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        *nameTaken = errno == EEXIST;
+        return nullptr;
+    }
+    std::FILE* stream = fdopen(descriptor, "wb");
+    if (stream == nullptr) {
+        const int error = errno;
+        close(descriptor);
+        unlink(path);
+        errno = error;
+    }
+    return stream;
+}
+
+bool IsSpecialFile(const char* path) {
+    struct stat info = {};
+    return stat(path, &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+int StreamErrorCode() { return errno != 0 ? errno : EIO; }
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -91,6 +92,44 @@ std::FILE* OpenLogFile(const char* name) {
 void CloseLogFile(std::FILE* log) {
     ForgetRunLog();
     std::fclose(log);
+}
+
+std::FILE* CreateNewFileStream(const char* path, bool* nameTaken) {
+    *nameTaken = false;
+    // With the reparse flag a link there counts as a name that exists: its
+    // target is never created.
+    HANDLE handle = OpenPath(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        *nameTaken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+        return nullptr;
+    }
+    std::FILE* stream = StreamOfHandle(handle, _O_NOINHERIT | _O_BINARY | _O_WRONLY, "wb");
+    if (stream == nullptr) RemoveFile(path);
+    return stream;
+}
+
+bool IsSpecialFile(const char* path) {
+    // No access asked: a device or pipe is only looked at, never read.
+    HANDLE handle = OpenPath(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    const bool special = GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+                         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    CloseHandle(handle);
+    return special;
+}
+
+// The runtime's stream calls set errno, and the system's code only where the
+// system call itself failed; _doserrno keeps the system's code of the
+// runtime's last failed call.
+int StreamErrorCode() {
+    DWORD error = GetLastError();
+    if (error == 0) error = static_cast<DWORD>(_doserrno);
+    if (error == 0) error = errno == ENOSPC ? ERROR_DISK_FULL : ERROR_GEN_FAILURE;
+    return static_cast<int>(error);
 }
 
 }  // namespace platform
