@@ -14,9 +14,10 @@ apt_get() {
 }
 
 install_missing() {
-  # clang and its runtime libraries (libFuzzer among them) build the fuzz preset.
+  # clang and its runtime libraries (libFuzzer among them) build the fuzz preset;
+  # wixl and makensis make the real installers the Windows suites run.
   local wanted=(cmake ninja-build g++ googletest g++-mingw-w64-x86-64-posix
-                g++-mingw-w64-i686-posix wine wine64 clang libclang-rt-dev)
+                g++-mingw-w64-i686-posix wine wine64 clang libclang-rt-dev wixl nsis)
   local missing=()
   for package in "${wanted[@]}"; do
     dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

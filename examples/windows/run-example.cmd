@@ -5,7 +5,7 @@ rem
 rem   run-example.cmd [FOLDER]
 rem
 rem The job runs on a fresh copy in FOLDER (default: a new folder in %TEMP%),
-rem which must not exist yet. The runner writes its journal into the argument
+rem which must not exist yet and must lie outside this package. The runner writes its journal into the argument
 rem file, so the shipped job stays as it is and the example can run again.
 rem The exit code is the runner's.
 setlocal
@@ -19,11 +19,28 @@ if "%job%"=="" set "job=%TEMP%\ostmerrow-example-%RANDOM%%RANDOM%"
 rem An absolute name: a relative one would be opened inside the directory
 rem the runner changes into first.
 for %%I in ("%job%") do set "job=%%~fI"
+rem Without a trailing backslash, which would escape the closing quote of the
+rem runner's first word and join its two words into one.
+if "%job:~-1%"=="\" set "job=%job:~0,-1%"
 if exist "%job%" goto job_exists
+rem Not inside the package: a copy of the job inside itself never ends, and
+rem the shipped job must stay as it is.
+for %%I in ("%here%..") do set "package=%%~fI"
+set "probe=%job%"
+:look_up
+for %%I in ("%probe%\..") do set "parent=%%~fI"
+if /i "%parent%"=="%package%" goto inside_package
+if /i "%parent%"=="%probe%" goto copy_job
+set "probe=%parent%"
+goto look_up
+
+:copy_job
 xcopy /e /i /q "%here%job" "%job%" >nul
 if errorlevel 1 goto no_copy
 
-echo == argument file before the run: %job%\gf.arg
+rem Every name is quoted where it is used, also in the lines shown: a folder
+rem name may hold & or ^, which the interpreter reads as its own otherwise.
+echo == argument file before the run: "%job%\gf.arg"
 type "%job%\gf.arg"
 echo.
 echo == the checker's plan: ostmerrow-check --plan gf.arg
@@ -43,15 +60,18 @@ echo.
 echo == the log, Ostmerrow.log
 type "%job%\Ostmerrow.log"
 echo.
-echo The copy stays for a look: %job%
+echo The copy stays for a look: "%job%"
 exit /b %code%
 
 :no_runner
-echo run-example: %runner% not found: run this file from the unpacked package 1>&2
+echo run-example: "%runner%" not found: run this file from the unpacked package 1>&2
 exit /b 1
 :job_exists
-echo run-example: %job% exists already: name a folder that does not 1>&2
+echo run-example: "%job%" exists already: name a folder that does not 1>&2
+exit /b 1
+:inside_package
+echo run-example: "%job%" lies inside the package: name a folder outside it 1>&2
 exit /b 1
 :no_copy
-echo run-example: the job could not be copied to %job% 1>&2
+echo run-example: the job could not be copied to "%job%" 1>&2
 exit /b 1

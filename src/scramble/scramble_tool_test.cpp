@@ -212,7 +212,10 @@ TEST_F(ScrambleToolTest, InputThatGrowsWhileItIsReadFailsAndLeavesOutAsItWas) {
     done = true;
     appender.join();
     EXPECT_EQ(exitCode, kScrambleExitFailure);
-    EXPECT_NE(message_.find("changed its size while it was read"), std::string::npos) << message_;
+    // Windows refuses the read outright while the writer holds the file.
+    EXPECT_TRUE(message_.find("changed its size while it was read") != std::string::npos ||
+                message_.find("cannot read") != std::string::npos)
+        << message_;
     EXPECT_EQ(ReadFile("out"), "old output");
     EXPECT_EQ(Names(), (std::vector<std::string>{"growing", "out"}));
 }

@@ -240,6 +240,7 @@ int InitiateImmediateRestart() {
 void CloseToken(TokenHandle) { Record("close token"); }
 
 int ReadCommandLine(int argc, char** argv, CommandLineWords* line) { return WordsAsGiven(argc, argv, line); }
+int ReadOwnCommandLine(int argc, char** argv, CommandLineWords* line) { return WordsAsGiven(argc, argv, line); }
 void LetWritesFailAtFileSizeLimit() {}
 int RunCommandLine(const char* commandLine, int* startError) {
     if (Fails("run")) {
@@ -264,6 +265,7 @@ bool IsAbsoluteCommandPath(const char* programPart) { return HasSlashRoot(progra
 // The stand-in's interpreter answers as the host's does.
 const std::int32_t kInterpreterNotFoundAnswer = kShellNotFoundAnswer;
 bool IsInterpreterCommand(const std::string& command) { return IsShellBuiltin(command); }
+std::string InterpreterRunsText(const std::string& line) { return line; }
 bool GetEnvironmentValue(const char*, std::string*) {
     Fails("get environment");
     return false;
