@@ -17,6 +17,7 @@
 #include "rules/flag_command.h"
 #include "rules/rule_slots.h"
 #include "run/codes.h"
+#include "run/run_log.h"
 #include "run/text.h"
 #include "run/text_view.h"
 #include "staging/staging_set.h"
@@ -104,7 +105,12 @@ class Inspector {
 public:
     // The bytes are only read, never written through the text view.
     Inspector(const std::string& bytes, const CheckOptions& options, const InspectionSink& sink)
-        : bytes_(bytes), lines_(bytes_), run_(CheckedRunState(options)), system_(options.system), sink_(sink) {
+        : bytes_(bytes),
+          lines_(bytes_),
+          run_(CheckedRunState(options)),
+          system_(options.system),
+          file_(options.file),
+          sink_(sink) {
         text_ = TextOfBytes(const_cast<char*>(bytes_.data()), bytes_.size());
     }
 
@@ -271,8 +277,27 @@ private:
                     " cannot be listed here; the run fails unless it exists where the job runs");
             break;
         case StagingListing::Listed:
+            if (names.size() == kMaxStagedFiles && RunLogWouldBeListed(value)) {
+                Add("fwpath-too-many-files", Severity::Error, reading.valueAt,
+                    "the directory " + Quoted(value) + " holds " + std::to_string(kMaxStagedFiles) +
+                        " files, and the run's own log " + Quoted(kLogFileName) +
+                        ", which a run started with the argument file's directory as its directory word creates "
+                        "there before it lists, is one more: the run ends with " +
+                        ErrArgFileText());
+            }
+            break;
         case StagingListing::OutOfMemory: break;
         }
+    }
+
+    // True when the usual run ("DIR DIR\gf.arg") would create its log in
+    // `directory`, the FWPATH directory, before it lists it: it is the argument
+    // file's own directory, and no log stands there yet.
+    bool RunLogWouldBeListed(const std::string& directory) const {
+        const std::optional<std::string> fileDirectory = DirectoryPart(file_.c_str());
+        const std::string own = fileDirectory ? *fileDirectory : platform::CurrentDirectory();
+        return platform::IsSameFile(own.c_str(), directory.c_str()) &&
+               !platform::PathExists(JoinPath(directory, kLogFileName).c_str());
     }
 
     void CheckSection(const CommandSection& section) {
@@ -318,8 +343,7 @@ private:
         if (evaluated) {
             SettleOutOfRangeItems(position, "");
             // A skipped command's code is 0; what a command returns is not known here.
-            FollowRestarts(position, action == PlanAction::Run ? std::nullopt : std::optional<std::int32_t>(0),
-                           &entry);
+            FollowRestarts(position, action == PlanAction::Run ? std::nullopt : std::optional<std::int32_t>(0), &entry);
         }
         if (!sink_.plan) return;
         entry.line = lines_.LineOf(position);
@@ -373,8 +397,9 @@ private:
         const std::string restart = std::to_string(afterRestart_->restartLine);
         const std::string flagLinesWord = flagLines.size() == 1 ? "flag line" : "flag lines";
         Add("rules-lost-after-restart", Severity::Warning, position,
-            "if the machine restarts at line " + restart + ", this record runs in the next run without the rules of the " +
-                flagLinesWord + " on " + LinesText(flagLines) + " (" + DescribeRules(lostRules, omitCodesText_) +
+            "if the machine restarts at line " + restart +
+                ", this record runs in the next run without the rules of the " + flagLinesWord + " on " +
+                LinesText(flagLines) + " (" + DescribeRules(lostRules, omitCodesText_) +
                 "): a flag line is a record and does not run again. Repeat the " + flagLinesWord + " behind line " +
                 restart);
     }
@@ -669,6 +694,7 @@ private:
     LineIndex lines_;
     RunState run_;
     const platform::SystemTextRules system_;
+    const std::string file_;  ///< the argument file as the checker was given it
     // The rule table as flag commands leave it, simulated by the runner's reading.
     RuleTable rules_;
     std::optional<std::string> omitCodesText_;

@@ -329,11 +329,15 @@ TEST_F(InspectTest, CommandLongerThanTheInterpreterTakes) {
         {"as long as cmd takes", "0 000 " + longest, {}, On(WindowsSystem())},
         {"one character more", "0 000 " + longest + "x", {"command-too-long:4"}, On(WindowsSystem())},
         {"the prefix is removed first", "0 000 force " + longest, {}, On(WindowsSystem())},
-        {"the placeholder is replaced by nothing", "0 000 " + longest + "!{EXTVAR}", {"placeholder-plain:4"},
+        {"the placeholder is replaced by nothing",
+         "0 000 " + longest + "!{EXTVAR}",
+         {"placeholder-plain:4"},
          On(WindowsSystem())},
         {"the external variable counts as empty", "0 000 " + longest + "!{EXTVAR}", {}, On(WindowsSystem(), true)},
         {"and more than that", "0 000 " + longest + "x!{EXTVAR}", {"command-too-long:4"}, On(WindowsSystem(), true)},
-        {"a command skipped in this mode", "0 000 update " + longest + "x", {"record-skipped-by-mode:4"},
+        {"a command skipped in this mode",
+         "0 000 update " + longest + "x",
+         {"record-skipped-by-mode:4"},
          On(WindowsSystem())},
         {"a flag command", "0 000 flag abort_ne 0 " + longest, {}, On(WindowsSystem())},
         {"the shell takes more", "0 000 " + longest + "x", {}, On(HostSystem())},
@@ -361,17 +365,21 @@ TEST_F(InspectTest, Utf8TextWhereTheRunnerReadsAnsi) {
         CheckOptions options;
     };
     const std::vector<Case> cases = {
-        {"FWPATH in UTF-8", runtime + "C:\\upd\\caf\xC3\xA9" + commands, {"fwpath-not-here:2", "utf8-text:2"},
+        {"FWPATH in UTF-8",
+         runtime + "C:\\upd\\caf\xC3\xA9" + commands,
+         {"fwpath-not-here:2", "utf8-text:2"},
          On(WindowsSystem())},
-        {"FWPATH in Windows-1252", runtime + "C:\\upd\\caf\xE9" + commands, {"fwpath-not-here:2"},
-         On(WindowsSystem())},
-        {"FWPATH in UTF-8 on a system of UTF-8 names", runtime + "C:\\upd\\caf\xC3\xA9" + commands,
-         {"fwpath-not-here:2"}, On(HostSystem())},
-        {"FWPATH unused in the autonomic style", runtime + "C:\\upd\\caf\xC3\xA9" + commands, {},
+        {"FWPATH in Windows-1252", runtime + "C:\\upd\\caf\xE9" + commands, {"fwpath-not-here:2"}, On(WindowsSystem())},
+        {"FWPATH in UTF-8 on a system of UTF-8 names",
+         runtime + "C:\\upd\\caf\xC3\xA9" + commands,
+         {"fwpath-not-here:2"},
+         On(HostSystem())},
+        {"FWPATH unused in the autonomic style",
+         runtime + "C:\\upd\\caf\xC3\xA9" + commands,
+         {},
          On(WindowsSystem(), true)},
         {"a command in UTF-8", Job({"0 000 copy caf\xC3\xA9.txt x"}), {"utf8-text:4"}, On(WindowsSystem())},
-        {"a flag text in UTF-8", Job({"0 000 flag CopyAgent caf\xC3\xA9.exe"}), {"utf8-text:4"},
-         On(WindowsSystem())},
+        {"a flag text in UTF-8", Job({"0 000 flag CopyAgent caf\xC3\xA9.exe"}), {"utf8-text:4"}, On(WindowsSystem())},
         {"a command in Windows-1252", Job({"0 000 copy caf\xE9.txt x"}), {}, On(WindowsSystem())},
         {"a started record", Job({"1 000 copy caf\xC3\xA9.txt x"}), {"record-started:4"}, On(WindowsSystem())},
         {"a comment", Job({"; caf\xC3\xA9"}), {}, On(WindowsSystem())},
@@ -379,7 +387,8 @@ TEST_F(InspectTest, Utf8TextWhereTheRunnerReadsAnsi) {
     for (const Case& c : cases) {
         EXPECT_EQ(Found(c.text, c.options), c.expected) << c.label;
     }
-    const CheckReport report = InspectArgumentFile(Job({"0 000 copy caf\xC3\xA9.txt \xE2\x82\xAC"}), On(WindowsSystem()));
+    const CheckReport report =
+        InspectArgumentFile(Job({"0 000 copy caf\xC3\xA9.txt \xE2\x82\xAC"}), On(WindowsSystem()));
     ASSERT_EQ(report.findings.size(), 1u);
     EXPECT_EQ(report.findings[0].column, 15u);
     EXPECT_NE(report.findings[0].message.find("the record holds the bytes C3 A9, the UTF-8 form of U+00E9"),
@@ -403,7 +412,8 @@ TEST_F(InspectTest, RulesLostAfterARestart) {
         {"only some rules repeated",
          {rules, "0 000 a.exe", "0 000 flag abort_ne 0", "0 000 b.exe"},
          {"rules-lost-after-restart:7"}},
-        {"a comment and a started record between", {rules, "0 000 a.exe", "; x", "1 000 y", "0 000 b.exe"},
+        {"a comment and a started record between",
+         {rules, "0 000 a.exe", "; x", "1 000 y", "0 000 b.exe"},
          {"record-started:7", "rules-lost-after-restart:8"}},
         {"no restart rule", {"0 000 flag abort_ne 0", "0 000 a.exe", "0 000 b.exe"}, {}},
         {"a restart on no code", {"0 000 flag reboot_lt 0 abort_ne 0", "0 000 a.exe", "0 000 b.exe"}, {}},
@@ -422,9 +432,9 @@ TEST_F(InspectTest, RulesLostAfterARestart) {
         EXPECT_EQ(Found(Job(c.records)), c.expected) << c.label;
     }
 
-    const CheckReport report = InspectArgumentFile(
-        Job({rules, "0 000 flag abort_eq 5", "0 000 a.exe", "0 000 flag abort_ne 0", "0 000 b.exe", rules, "0 000 c.exe"}),
-        CheckOptions());
+    const CheckReport report = InspectArgumentFile(Job({rules, "0 000 flag abort_eq 5", "0 000 a.exe",
+                                                        "0 000 flag abort_ne 0", "0 000 b.exe", rules, "0 000 c.exe"}),
+                                                   CheckOptions());
     // Line 8 keeps abort_ne 0 of line 7; line 10 has all of line 9, but not
     // abort_eq 5 of line 5.
     ASSERT_EQ(report.findings.size(), 2u);
@@ -471,6 +481,23 @@ TEST_F(InspectTest, StagingDirectoryHoldsAtMostFiftyFiles) {
     EXPECT_EQ(Found(Job({})), std::vector<std::string>{"fwpath-too-many-files:2"});
     // The autonomic style stages nothing from FWPATH.
     EXPECT_EQ(Found(Job({}), With(false, true, false)), std::vector<std::string>{});
+}
+
+// A run started with the FWPATH directory as its directory word creates its
+// log there before it lists: with 50 files, the log is the 51st.
+TEST_F(InspectTest, TheRunsOwnLogCountsAmongTheFilesOfItsDirectory) {
+    MakeFiles(50);
+    CheckOptions here;
+    here.file = PathOf("gf.arg");
+    EXPECT_EQ(Found(Job({}), here), std::vector<std::string>{"fwpath-too-many-files:2"});
+    CheckOptions elsewhere;
+    elsewhere.file = PathOf("job/gf.arg");
+    fs::create_directories(dir_ / "job");
+    EXPECT_EQ(Found(Job({}), elsewhere), std::vector<std::string>{});
+    // A log that stands there already is listed as one of the 50.
+    fs::remove(dir_ / "f0");
+    WriteFile("Ostmerrow.log", "older runs\n");
+    EXPECT_EQ(Found(Job({}), here), std::vector<std::string>{});
 }
 
 TEST_F(InspectTest, FindingColumnsPointAtTheWord) {

@@ -8,9 +8,10 @@
 #include "platform/platform.h"
 #include "run/text.h"
 
+const char kLogFileName[] = "Ostmerrow.log";
+
 namespace {
 
-const char kLogFileName[] = "Ostmerrow.log";
 const char kSeparatorLine[] = "\n*********+*********+*********+*********+*********+**********+**********+******\n";
 const char kStarLine[] = "******************************************************************************\n";
 const char kVersionText[] = "Ostmerrow Version %d.%02d.%02d\n";

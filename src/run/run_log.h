@@ -5,6 +5,9 @@
 
 #include "run/run_state.h"
 
+/// The run log's name, in the current directory the run has entered.
+extern const char kLogFileName[];
+
 /// Opens the log in the current directory (plain style always, autonomic style
 /// with -d) and writes its header. A failure leaves `logFile` null.
 void OpenRunLog(RunState& run);
