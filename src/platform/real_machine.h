@@ -32,6 +32,11 @@ bool EnvironmentValue(const char* name, std::string* value);
 /// in the case the system compares names in (folded on Windows). Two paths
 /// name the same entry when their forms are equal.
 std::string PathIdentity(const std::string& path);
+/// True when a service is still stopping right after StopNamedService sent
+/// it the stop control, as a service of the Windows manager is; false where
+/// the stop takes effect at once (the host layer's stand-in).
+extern const bool kServiceStopStaysPending;
+
 /// How the system compares registry key and value names: the form of `name`
 /// that equals the form of every name the system takes for the same.
 std::string RegistryNameForm(const std::string& name);

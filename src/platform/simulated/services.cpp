@@ -1,7 +1,10 @@
 // The agent service of the simulated machine: missing, or present in the state
-// the simulator gave, which its start and stop then change. A pending stop is
-// reported once and then counts as finished. Nothing waits.
+// the simulator gave, which its start and stop then change. A stop is still
+// pending right after the stop control where the build's service manager
+// leaves it so; a pending stop is reported once and then counts as finished.
+// Nothing waits.
 
+#include "platform/real_machine.h"
 #include "platform/service_configuration.h"
 #include "platform/simulated/simulated_machine.h"
 #include "platform/windows_errors.h"
@@ -58,6 +61,7 @@ int StopNamedService(ServiceHandle /*service*/) {
     if (machine.serviceStopPending) return kErrorServiceCannotAcceptControl;
     if (machine.serviceState != ServiceState::Running) return kErrorServiceNotActive;
     machine.serviceState = ServiceState::Stopped;
+    machine.serviceStopPending = real::kServiceStopStaysPending;
     return 0;
 }
 

@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/real_machine.h"
 
 namespace platform {
 
 const char kPathSeparator = '/';
 const char kPathSeparators[] = "/";
 const char kPathListSeparator = ':';
+
+// The host layer's service stand-in stops a service at once.
+const bool real::kServiceStopStaysPending = false;
 
 int LastErrorCode() { return errno; }
 

@@ -6,6 +6,7 @@
 
 #include "platform/extended_length_path.h"
 #include "platform/platform.h"
+#include "platform/real_machine.h"
 #include "platform/win32/reading/last_error.h"
 #include "platform/win32/reading/wide_path.h"
 
@@ -14,6 +15,9 @@ namespace platform {
 const char kPathSeparator = '\\';
 const char kPathSeparators[] = "\\/";
 const char kPathListSeparator = ';';
+
+// The service manager passes the stop control on; the service takes its time.
+const bool real::kServiceStopStaysPending = true;
 
 int LastErrorCode() { return LastError(); }
 
