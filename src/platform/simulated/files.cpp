@@ -103,16 +103,6 @@ int RemoveFile(const char* path) {
     return 0;
 }
 
-int RenameFileReplacing(const char* source, const char* destination) {
-    const std::string from = SimulatedPathKey(source);
-    if (!Exists(from, source)) return real::MissingError(source);
-    const std::string to = SimulatedPathKey(destination);
-    if (const int refusal = WriteRefusal(to, destination, real::CopyDestinationRefusal)) return refusal;
-    Machine().files[from].exists = false;
-    NoteCreated(to, destination);
-    return 0;
-}
-
 int ProbeFileSize(const char* path, bool createIfMissing, std::uint64_t* size) {
     const std::string key = SimulatedPathKey(path);
     if (HeldByRun(key)) return kErrorSharingViolation;
