@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ostmerrow_version.h"
+#include "platform/platform.h"
 #include "registry_fixture.h"
 
 namespace {
@@ -229,6 +230,87 @@ TEST_F(CheckProgram, TheWindowsExampleJobChecksClean) {
     EXPECT_NE(info.output.find(": marked, type 2,"), std::string::npos) << info.output;
 }
 
+// A flag line is a record: the run after a restart does not apply it again,
+// and a failing command behind the restart then ends the job with 0. The
+// checker warns there, and says which rules hold in that run, unless the flag
+// line stands again behind the record that restarted.
+TEST_F(CheckProgram, RulesLostAfterARestartAgreeWithTheRunAfterIt) {
+    WriteFile("fw/none", "");
+    const std::string rules = "0 000 flag reboot_eq 7 abort_ne 0";
+    struct Case {
+        std::vector<std::string> records;
+        const char* plan;  ///< what the plan says of the failing command's rules after the restart
+        std::uint32_t exitCodeAfterRestart;
+    };
+    const Case cases[] = {
+        {{rules, "0 000 {probe} exit 7", "0 000 {probe} exit 9"},
+         "gf.arg:7: rules-after-restart: if line 6 restarts the machine: no rules: every code goes on\n", 0},
+        {{rules, "0 000 {probe} exit 7", rules, "0 000 {probe} exit 9"}, nullptr, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.records.size());
+        WriteArgFile("{dir}/fw", c.records);
+        const Run check = Check("--plan gf.arg");
+        const std::size_t failing = 4 + c.records.size();  // the records begin on line 5
+        const std::string warning = "gf.arg:" + std::to_string(failing) +
+                                    ":1: warning: if the machine restarts at line 6, this record runs in the next run "
+                                    "without the rules of the flag line on line 5 (abort when the code is not 0; "
+                                    "restart now when the code is 7)";
+        EXPECT_EQ(check.output.find(warning) != std::string::npos, c.plan != nullptr) << check.output;
+        EXPECT_EQ(check.output.find("rules-after-restart: ") != std::string::npos, c.plan != nullptr) << check.output;
+        if (c.plan != nullptr) {
+            EXPECT_NE(WithoutCarriageReturns(check.output).find(c.plan), std::string::npos) << check.output;
+        }
+        // Under -n the restart is not carried out: the run ends with 6, and the
+        // job goes on with the next run.
+        EXPECT_EQ(RunPlain("-n").exitCode, 6u) << LogText();
+        const Run afterRestart = RunPlain("-n");
+        EXPECT_EQ(afterRestart.exitCode, c.exitCodeAfterRestart) << LogText();
+        EXPECT_NE(ReadFile("gf.arg").find("1 009 " + Expand("{probe}")), std::string::npos) << ReadFile("gf.arg");
+    }
+}
+
+// A command longer than the interpreter takes runs nothing: the checker's
+// error stands on such a command, and not on one it takes. (Wine's cmd.exe
+// takes one character more than the 8,191 of Windows; the lengths step over it.)
+TEST_F(CheckProgram, ACommandLongerThanTheInterpreterTakesIsAnErrorWhereNothingRuns) {
+    WriteFile("fw/none", "");
+    const std::size_t limit = platform::TextRulesOfThisSystem().interpreterLineLimit;
+    const std::string command = Expand("{probe} append ran.txt ran");
+    for (const std::size_t length : {limit, limit + 2}) {
+        SCOPED_TRACE(length);
+        fs::remove(JobDir() / "ran.txt");
+        // Blanks behind the last word make the command as long as asked.
+        WriteArgFile("{dir}/fw", {"0 000 " + command + std::string(length - command.size(), ' ')});
+        const Run check = Check("gf.arg");
+        const bool tooLong = check.output.find("gf.arg:5:7: error: the command is " + std::to_string(length) +
+                                               " characters long") != std::string::npos;
+        EXPECT_EQ(tooLong, length > limit) << check.output;
+        RunPlain();
+        EXPECT_EQ(Exists("ran.txt"), !tooLong) << LogText();
+    }
+}
+
+// The update directory spelt in UTF-8 and in the ANSI code page: the checker
+// says the directory is not found where the runner cannot list it, by the
+// UTF-8 bytes where the system reads ANSI text.
+TEST_F(CheckProgram, Utf8TextFindingAgreesWithTheListing) {
+    const bool ansi = !platform::TextRulesOfThisSystem().textIsUtf8;
+    // The directory "café" as the system names it.
+    fs::create_directories(JobDir() / fs::u8path("caf\xC3\xA9"));
+    for (const std::string& spelling : {std::string("caf\xC3\xA9"), std::string("caf\xE9")}) {
+        SCOPED_TRACE(spelling.size());
+        WriteFile("gf.arg", CrLfLines({"[Runtime]", "FWPATH=" + Expand("{dir}/") + spelling, "[Commands]",
+                                       Expand("0 000 {probe} exit 0"), "[Manager]"}));
+        const Run check = Check("gf.arg");
+        const bool utf8Warning = check.output.find("[utf8-text]") != std::string::npos;
+        const bool notHere = check.output.find("[fwpath-not-here]") != std::string::npos;
+        const Run run = RunPlain();
+        EXPECT_EQ(run.exitCode == 0, !utf8Warning && !notHere) << check.output << LogText();
+        EXPECT_EQ(utf8Warning, ansi && spelling.size() == 5) << check.output;
+    }
+}
+
 TEST_F(CheckProgram, ExitCodesAndFormats) {
     WriteFile("fw/none", "");
     struct Case {
@@ -250,7 +332,12 @@ TEST_F(CheckProgram, ExitCodesAndFormats) {
         EXPECT_EQ(json.exitCode, c.exitCode) << json.output;
         EXPECT_EQ(json.output.rfind("{\"file\":\"gf.arg\",\"checked\":{\"style\":\"plain\"", 0), 0u) << json.output;
     }
-    EXPECT_EQ(Check("missing.arg").exitCode, 3u);
+    const Run missing = Check("missing.arg");
+    EXPECT_EQ(missing.exitCode, 3u);
+    EXPECT_NE(WithoutCarriageReturns(missing.errors)
+                  .find("missing.arg: error: cannot be read: " + platform::ErrorText(2) + "\n"),
+              std::string::npos)
+        << missing.errors;
     EXPECT_EQ(Check("--no-such-option gf.arg").exitCode, 4u);
     const Run version = Check("--version");
     EXPECT_EQ(version.exitCode, 0u);

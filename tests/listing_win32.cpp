@@ -7,19 +7,11 @@
 #include <fstream>
 
 #include "job_fixture.h"
+#include "wide_process.h"
 
 namespace {
 
 const wchar_t kForeignName[] = L"\u65E5\u672C";
-
-bool HasAnsiForm(const wchar_t* name) {
-    if (GetACP() == CP_UTF8) return true;
-    char narrow[32];
-    BOOL substituted = FALSE;
-    return WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name, -1, narrow, sizeof narrow, nullptr, &substituted) !=
-               0 &&
-           !substituted;
-}
 
 class AnsiNames : public JobFixture {
 protected:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "job_fixture.h"
+#include "wide_process.h"
 
 namespace {
 
@@ -44,38 +45,11 @@ std::string ReadExact(const fs::path& path) {
     return bytes;
 }
 
-bool HasAnsiForm(const wchar_t* text) {
-    if (GetACP() == CP_UTF8) return true;
-    char narrow[64];
-    BOOL substituted = FALSE;
-    return WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, narrow, sizeof narrow, nullptr, &substituted) !=
-               0 &&
-           !substituted;
-}
-
 // True when Win32 reads the path as a device ("\\.\aux").
 bool ReadsAsDevice(const fs::path& path) {
     wchar_t full[MAX_PATH * 4];
     const DWORD length = GetFullPathNameW(path.wstring().c_str(), MAX_PATH * 4, full, nullptr);
     return length > 4 && length < MAX_PATH * 4 && std::wstring(full, 4) == L"\\\\.\\";
-}
-
-// Runs a command line with `directory` as current directory and waits for it.
-// Its exit code, or -1 when it cannot start.
-std::uint32_t RunAndWait(std::wstring commandLine, const fs::path& directory) {
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, directory.wstring().c_str(),
-                        &startup, &process)) {
-        return 0xFFFFFFFFu;
-    }
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0xFFFFFFFFu;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
 }
 
 // Under Wine the test reaches the Unix side: for symbolic links (which Wine's

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/platform.h"
+
 struct CheckOptions {
     std::string file;
     bool update = false;      ///< the update section and mode
@@ -12,6 +14,9 @@ struct CheckOptions {
     bool json = false;        ///< one JSON document instead of compiler-style lines
     bool help = false;
     bool version = false;
+    /// How the runner's system takes its commands and 8-bit texts: this
+    /// build's own; a test may name another build's.
+    platform::SystemTextRules system = platform::TextRulesOfThisSystem();
 };
 
 /// Reads the words behind the program name. Empty on success; otherwise what

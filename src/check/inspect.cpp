@@ -1,6 +1,7 @@
 #include "check/inspect.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -10,6 +11,8 @@
 #include "argfile/section.h"
 #include "argfile/step.h"
 #include "check/rule_words.h"
+#include "check/utf8_sequence.h"
+#include "platform/command_interpreter.h"
 #include "rules/evaluate.h"
 #include "rules/flag_command.h"
 #include "rules/rule_slots.h"
@@ -47,6 +50,42 @@ std::string WordAround(const std::string& text, std::size_t at) {
     return text.substr(first, last - first);
 }
 
+// A line wrapped in one more pair of double quotes than it needs, so that what
+// cmd runs once it has removed the first and the last quote (`runs`) is the
+// line its author meant: the removed last quote ends the line, and the first
+// quote left opens a quoted part (it begins the text or follows a blank, '='
+// or ':'), where the closing quote of a quoted program would follow its name.
+bool WrappedOnceMore(const std::string& line, const std::string& runs) {
+    const std::size_t end = line.find_last_not_of(" \t");
+    const std::size_t quote = runs.find('"');
+    if (end == std::string::npos || line[end] != '"' || quote == std::string::npos) return false;
+    return quote == 0 || std::strchr(" \t=:", runs[quote - 1]) != nullptr;
+}
+
+// Whether a restart rule of the table fires for `code`, or, where the code is
+// not known, for some code: each comparison fires for its value or next to it.
+bool CanRestart(const RuleTable& rules, std::optional<std::int32_t> code) {
+    for (int slot = 0; slot < kRuleSlotCount; ++slot) {
+        if (!rules.slots[slot] || kRuleSlots[slot].action != SlotAction::Restart) continue;
+        const std::int32_t value = *rules.slots[slot];
+        const auto near = [value](std::uint32_t step) {
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + step);
+        };
+        const std::int32_t candidates[] = {value, near(1), near(0xFFFFFFFFu)};
+        for (const std::int32_t candidate : candidates) {
+            if (ComparisonFires(kRuleSlots[slot].fires, value, code ? *code : candidate)) return true;
+        }
+    }
+    return false;
+}
+
+// "line 4", "lines 4, 9".
+std::string LinesText(const std::vector<std::size_t>& lines) {
+    std::string text = lines.size() == 1 ? "line " : "lines ";
+    for (std::size_t i = 0; i < lines.size(); ++i) text += (i > 0 ? ", " : "") + std::to_string(lines[i]);
+    return text;
+}
+
 // The RunState the runner would have for the checked style, mode and
 // environment. In the autonomic style the external variable stays visible as
 // the placeholder, since its value is known only when the job is started.
@@ -65,7 +104,7 @@ class Inspector {
 public:
     // The bytes are only read, never written through the text view.
     Inspector(const std::string& bytes, const CheckOptions& options, const InspectionSink& sink)
-        : bytes_(bytes), lines_(bytes_), run_(CheckedRunState(options)), sink_(sink) {
+        : bytes_(bytes), lines_(bytes_), run_(CheckedRunState(options)), system_(options.system), sink_(sink) {
         text_ = TextOfBytes(const_cast<char*>(bytes_.data()), bytes_.size());
     }
 
@@ -235,6 +274,7 @@ private:
                 "the FWPATH value is empty: the run ends with " + ErrArgFileText() + " (plain style)");
             return;
         }
+        CheckUtf8Text(value, reading.valueAt, "the FWPATH value");
         const bool blankEnds = IsBlank(value.front()) || IsBlank(value.back());
         const std::size_t quote = value.find('"');
         if (blankEnds || quote != std::string::npos) {
@@ -300,14 +340,111 @@ private:
     }
 
     void AddPlan(std::size_t position, PlanAction action, const std::string& command, bool evaluated) {
-        if (evaluated) SettleOutOfRangeItems(position, "");
-        if (!sink_.plan) return;
         PlanEntry entry;
+        if (evaluated) {
+            SettleOutOfRangeItems(position, "");
+            // A skipped command's code is 0; what a command returns is not known here.
+            FollowRestarts(position, action == PlanAction::Run ? std::nullopt : std::optional<std::int32_t>(0),
+                           &entry);
+        }
+        if (!sink_.plan) return;
         entry.line = lines_.LineOf(position);
         entry.action = action;
         entry.command = command;
         if (evaluated) entry.rules = DescribeRules(rules_, omitCodesText_);
         sink_.plan(entry);
+    }
+
+    // The slots in force now that the run after the last restart-capable
+    // record would not have: only the flag lines behind that record fill its
+    // table, and those fill this one alike.
+    std::vector<int> SlotsLostByRestart() const {
+        std::vector<int> lost;
+        for (int slot = 0; slot < kRuleSlotCount; ++slot) {
+            if (rules_.slots[slot] && !afterRestart_->rules.slots[slot]) lost.push_back(slot);
+        }
+        return lost;
+    }
+
+    // A flag line is a record: the run that follows a restart does not apply
+    // it again and starts with no rules. For the evaluated step at `position`
+    // behind a record that can restart, the rules of that run go into the
+    // plan where they differ, and the first such step is warned about what it
+    // loses. A step that can restart starts the next such run.
+    void FollowRestarts(std::size_t position, std::optional<std::int32_t> code, PlanEntry* entry) {
+        if (afterRestart_) {
+            const std::vector<int> lost = SlotsLostByRestart();
+            if (!lost.empty() && sink_.plan) {
+                entry->restartLine = afterRestart_->restartLine;
+                entry->rulesAfterRestart = DescribeRules(afterRestart_->rules, afterRestart_->omitCodesText);
+            }
+            if (!lost.empty() && !afterRestart_->firstStepSeen) WarnRulesLost(position, lost);
+            afterRestart_->firstStepSeen = true;
+        }
+        if (CanRestart(rules_, code)) {
+            afterRestart_ = RunAfterRestart();
+            afterRestart_->restartLine = lines_.LineOf(position);
+        }
+    }
+
+    void WarnRulesLost(std::size_t position, const std::vector<int>& lost) {
+        RuleTable lostRules;
+        std::vector<std::size_t> flagLines;
+        for (const int slot : lost) {
+            lostRules.slots[slot] = rules_.slots[slot];
+            flagLines.push_back(ruleLines_[slot]);
+        }
+        std::sort(flagLines.begin(), flagLines.end());
+        flagLines.erase(std::unique(flagLines.begin(), flagLines.end()), flagLines.end());
+        const std::string restart = std::to_string(afterRestart_->restartLine);
+        const std::string flagLinesWord = flagLines.size() == 1 ? "flag line" : "flag lines";
+        Add("rules-lost-after-restart", Severity::Warning, position,
+            "if the machine restarts at line " + restart + ", this record runs in the next run without the rules of the " +
+                flagLinesWord + " on " + LinesText(flagLines) + " (" + DescribeRules(lostRules, omitCodesText_) +
+                "): a flag line is a record and does not run again. Repeat the " + flagLinesWord + " behind line " +
+                restart);
+    }
+
+    // Bytes that form UTF-8 where the runner reads them in the ANSI code page,
+    // as one character each: a name holding them names another file.
+    void CheckUtf8Text(const std::string& text, std::size_t at, const std::string& what) {
+        if (system_.textIsUtf8) return;
+        const Utf8Sequence sequence = FirstUtf8Sequence(text);
+        if (sequence.length == 0) return;
+        std::string bytes;
+        char hex[8];
+        for (std::size_t i = 0; i < sequence.length; ++i) {
+            std::snprintf(hex, sizeof hex, "%s%02X", i > 0 ? " " : "",
+                          static_cast<unsigned>(static_cast<unsigned char>(text[sequence.at + i])));
+            bytes += hex;
+        }
+        char character[16];
+        std::snprintf(character, sizeof character, "U+%04X", static_cast<unsigned>(sequence.character));
+        Add("utf8-text", Severity::Warning, at + sequence.at,
+            what + " holds the bytes " + bytes + ", the UTF-8 form of " + character +
+                ": the runner reads text in the ANSI code page, one character per byte, so a name with them is not "
+                "found. Save the file as ANSI");
+    }
+
+    // What the interpreter makes of a command that runs.
+    void CheckCommandLine(const PreparedCommand& prepared, std::size_t commandAt) {
+        const std::string& command = prepared.command;
+        // The external variable of the autonomic style is given only when the
+        // job starts: the command is at least as long as without it.
+        const bool unknownValue = run_.autonomic && prepared.placeholderAt != std::string::npos;
+        const std::size_t length = command.size() - (unknownValue ? std::strlen(kPlaceholder) : 0);
+        if (length > system_.interpreterLineLimit) {
+            Add("command-too-long", Severity::Error, commandAt,
+                "the command is " + std::to_string(length) + " characters long" +
+                    (unknownValue ? " without the external variable" : "") + ": the interpreter takes at most " +
+                    std::to_string(system_.interpreterLineLimit) + ", so nothing of it runs");
+        }
+        if (!system_.interpreterStripsQuotes) return;
+        const std::string runs = platform::CmdRunsText(command);
+        if (runs == command || WrappedOnceMore(command, runs)) return;
+        Add("quotes-stripped", Severity::Warning, commandAt + command.find('"'),
+            "cmd /c removes the first and the last double quote of this line and runs " + Quoted(runs) +
+                ": begin the line with 'call ', or put one more pair of double quotes around the whole line");
     }
 
     // Where the character at `offset` of the flag text stands in the file.
@@ -383,6 +520,7 @@ private:
         const std::size_t commandAt = textAt + prepared.commandAt;
         CheckPrefixWord(recordText, prepared, textAt);
         CheckPlaceholders(recordText, prepared, commandAt);
+        CheckUtf8Text(recordText, textAt, "the record");
 
         if (prepared.flagCommand) {
             const std::size_t findingsBefore = findings_.size();
@@ -412,6 +550,7 @@ private:
             SkippedByMode(line.start, prepared.command, true);
             return;
         }
+        CheckCommandLine(prepared, commandAt);
         AddPlan(line.start, PlanAction::Run, prepared.command, true);
     }
 
@@ -540,6 +679,14 @@ private:
             Add("flag-without-effect", Severity::Warning, flagAt(0),
                 "the flag text " + Quoted(flagText) + " holds no agent command and no rule keyword: it does nothing");
         }
+        const std::size_t line = lines_.LineOf(commandAt);
+        for (int slot = 0; slot < kRuleSlotCount; ++slot) {
+            if (found.slots[slot]) ruleLines_[slot] = line;
+        }
+        if (afterRestart_) {
+            KeywordsFound same = found;
+            ApplyKeywords(afterRestart_->rules, afterRestart_->omitCodesText, same);
+        }
         ApplyKeywords(rules_, omitCodesText_, found);
     }
 
@@ -547,9 +694,21 @@ private:
     TextView text_;
     LineIndex lines_;
     RunState run_;
+    const platform::SystemTextRules system_;
     // The rule table as flag commands leave it, simulated by the runner's reading.
     RuleTable rules_;
     std::optional<std::string> omitCodesText_;
+    // Per slot, the line of the flag record that filled it last.
+    std::array<std::size_t, kRuleSlotCount> ruleLines_{};
+    // The rule table of the run that follows a restart at the last record
+    // that can restart the machine; none before such a record.
+    struct RunAfterRestart {
+        std::size_t restartLine = 0;
+        RuleTable rules;
+        std::optional<std::string> omitCodesText;
+        bool firstStepSeen = false;  ///< its first evaluated step is behind
+    };
+    std::optional<RunAfterRestart> afterRestart_;
     // The out-of-range items of the omit list in force, not yet settled.
     struct OutOfRangeItem {
         std::size_t at;

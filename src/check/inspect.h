@@ -29,6 +29,11 @@ struct PlanEntry {
     /// The rules in force when the step's code is evaluated, in words; empty
     /// for steps that are not evaluated (flag commands, started records).
     std::string rules;
+    /// For a step behind a record that can restart the machine, when the run
+    /// that follows such a restart evaluates it under other rules: the line of
+    /// the nearest such record above it, and those rules in words.
+    std::size_t restartLine = 0;
+    std::string rulesAfterRestart;
 };
 
 struct CheckReport {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_interpreter.h"
 #include "scratch_directory.h"
 
 namespace {
@@ -38,6 +39,30 @@ CheckOptions With(bool update, bool autonomic, bool preinstall) {
     options.update = update;
     options.autonomic = autonomic;
     options.preinstall = preinstall;
+    return options;
+}
+
+// A runner on Windows: cmd.exe, and 8-bit text in an ANSI code page.
+platform::SystemTextRules WindowsSystem() {
+    platform::SystemTextRules system;
+    system.interpreterStripsQuotes = true;
+    system.interpreterLineLimit = platform::kCmdLineLimit;
+    system.textIsUtf8 = false;
+    return system;
+}
+
+// A runner on the host: /bin/sh, and names in UTF-8.
+platform::SystemTextRules HostSystem() {
+    platform::SystemTextRules system;
+    system.interpreterStripsQuotes = false;
+    system.interpreterLineLimit = 131071;
+    system.textIsUtf8 = true;
+    return system;
+}
+
+CheckOptions On(const platform::SystemTextRules& system, bool autonomic = false) {
+    CheckOptions options = With(false, autonomic, false);
+    options.system = system;
     return options;
 }
 
@@ -292,6 +317,199 @@ TEST_F(InspectTest, OmitItemOutOfRangeIsAnErrorOnlyWhereAStepReadsIt) {
     EXPECT_EQ(both.findings[0].severity, Severity::Warning);
     EXPECT_EQ(both.findings[1].line, 5u);
     EXPECT_EQ(both.findings[1].severity, Severity::Error);
+}
+
+// cmd /c removes the first and the last double quote of a line that begins
+// with one, unless it holds exactly two with none of &<>()@^| between them.
+TEST_F(InspectTest, QuotesTheInterpreterStrips) {
+    struct Case {
+        std::string record;
+        bool stripped;
+        const char* runs;
+    };
+    const std::vector<Case> cases = {
+        {R"(0 000 "C:\Program Files (x86)\Vendor\uninstall.exe" /S)", true,
+         R"('C:\Program Files (x86)\Vendor\uninstall.exe /S')"},
+        {R"(0 000 "C:\Tools\setup.exe" "/log C:\x y.log" /s)", true, R"('C:\Tools\setup.exe" "/log C:\x y.log /s')"},
+        {R"(0 000 "C:\Tools\setup.exe" /s "/log=C:\x y.log")", true, R"('C:\Tools\setup.exe" /s "/log=C:\x y.log')"},
+        {R"(0 000 "C:\a b\x.exe" "")", true, R"('C:\a b\x.exe" "')"},
+        {R"(0 000 force "C:\a&b\x.exe" /S)", true, R"('C:\a&b\x.exe /S')"},
+        {"0 000 \t \"C:\\a&b\\x.exe\" /S", true, R"('C:\a&b\x.exe /S')"},
+        {R"(0 000 "C:\Program Files\Vendor\setup.exe" /S)", false, ""},
+        {R"(0 000 "setup.exe")", false, ""},
+        {R"(0 000 call "C:\Program Files (x86)\Vendor\uninstall.exe" /S)", false, ""},
+        {R"(0 000 C:\Tools\setup.exe "/log C:\x y.log" /s)", false, ""},
+        // Wrapped once more: what cmd runs is the line the author meant.
+        {R"(0 000 ""C:\Program Files (x86)\Vendor\uninstall.exe" /S")", false, ""},
+        {R"(0 000 ""C:\Tools\setup.exe" "/log C:\x y.log" /s")", false, ""},
+        {R"(0 000 "setup.exe /log="C:\x y.log" /s")", false, ""},
+        // Commands that do not run here are not handed to the interpreter.
+        {R"(0 000 update "C:\Program Files (x86)\x.exe" /S)", false, ""},
+        {R"(1 000 "C:\Program Files (x86)\x.exe" /S)", false, ""},
+    };
+    for (const Case& c : cases) {
+        const CheckReport report = InspectArgumentFile(Job({c.record}), On(WindowsSystem()));
+        std::vector<const Finding*> found;
+        for (const Finding& finding : report.findings) {
+            if (finding.name == "quotes-stripped") found.push_back(&finding);
+        }
+        ASSERT_EQ(found.size(), c.stripped ? 1u : 0u) << c.record;
+        if (!c.stripped) continue;
+        EXPECT_EQ(found[0]->severity, Severity::Warning);
+        EXPECT_EQ(found[0]->column, c.record.find('"') + 1) << c.record;
+        EXPECT_NE(found[0]->message.find(std::string("runs ") + c.runs + ": begin the line with 'call '"),
+                  std::string::npos)
+            << found[0]->message;
+        // /bin/sh keeps every quote.
+        EXPECT_EQ(Found(Job({c.record}), On(HostSystem())), std::vector<std::string>{}) << c.record;
+    }
+}
+
+TEST_F(InspectTest, CommandLongerThanTheInterpreterTakes) {
+    const std::string longest(platform::kCmdLineLimit, 'x');
+    struct Case {
+        const char* label;
+        std::string record;
+        std::vector<std::string> expected;
+        CheckOptions options;
+    };
+    const std::vector<Case> cases = {
+        {"as long as cmd takes", "0 000 " + longest, {}, On(WindowsSystem())},
+        {"one character more", "0 000 " + longest + "x", {"command-too-long:4"}, On(WindowsSystem())},
+        {"the prefix is removed first", "0 000 force " + longest, {}, On(WindowsSystem())},
+        {"the placeholder is replaced by nothing", "0 000 " + longest + "!{EXTVAR}", {"placeholder-plain:4"},
+         On(WindowsSystem())},
+        {"the external variable counts as empty", "0 000 " + longest + "!{EXTVAR}", {}, On(WindowsSystem(), true)},
+        {"and more than that", "0 000 " + longest + "x!{EXTVAR}", {"command-too-long:4"}, On(WindowsSystem(), true)},
+        {"a command skipped in this mode", "0 000 update " + longest + "x", {"record-skipped-by-mode:4"},
+         On(WindowsSystem())},
+        {"a flag command", "0 000 flag abort_ne 0 " + longest, {}, On(WindowsSystem())},
+        {"the shell takes more", "0 000 " + longest + "x", {}, On(HostSystem())},
+        {"but not everything", "0 000 " + std::string(131072, 'x'), {"command-too-long:4"}, On(HostSystem())},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Found(Job({c.record}), c.options), c.expected) << c.label;
+    }
+    const CheckReport report = InspectArgumentFile(Job({"0 000 " + longest + "xy"}), On(WindowsSystem()));
+    ASSERT_EQ(report.findings.size(), 1u);
+    EXPECT_EQ(report.findings[0].severity, Severity::Error);
+    EXPECT_EQ(report.findings[0].message,
+              "the command is 8193 characters long: the interpreter takes at most 8191, so nothing of it runs");
+}
+
+// UTF-8 where the runner reads 8-bit text in the ANSI code page; the same
+// name in the code page (e acute as the one byte E9) is what it reads.
+TEST_F(InspectTest, Utf8TextWhereTheRunnerReadsAnsi) {
+    const std::string runtime = "[Runtime]\r\nFWPATH=";
+    const std::string commands = "\r\n[Commands]\r\n0 000 x\r\n[Manager]\r\n";
+    struct Case {
+        const char* label;
+        std::string text;
+        std::vector<std::string> expected;
+        CheckOptions options;
+    };
+    const std::vector<Case> cases = {
+        {"FWPATH in UTF-8", runtime + "C:\\upd\\caf\xC3\xA9" + commands, {"fwpath-not-here:2", "utf8-text:2"},
+         On(WindowsSystem())},
+        {"FWPATH in Windows-1252", runtime + "C:\\upd\\caf\xE9" + commands, {"fwpath-not-here:2"},
+         On(WindowsSystem())},
+        {"FWPATH in UTF-8 on a system of UTF-8 names", runtime + "C:\\upd\\caf\xC3\xA9" + commands,
+         {"fwpath-not-here:2"}, On(HostSystem())},
+        {"FWPATH unused in the autonomic style", runtime + "C:\\upd\\caf\xC3\xA9" + commands, {},
+         On(WindowsSystem(), true)},
+        {"a command in UTF-8", Job({"0 000 copy caf\xC3\xA9.txt x"}), {"utf8-text:4"}, On(WindowsSystem())},
+        {"a flag text in UTF-8", Job({"0 000 flag CopyAgent caf\xC3\xA9.exe"}), {"utf8-text:4"},
+         On(WindowsSystem())},
+        {"a command in Windows-1252", Job({"0 000 copy caf\xE9.txt x"}), {}, On(WindowsSystem())},
+        {"a started record", Job({"1 000 copy caf\xC3\xA9.txt x"}), {"record-started:4"}, On(WindowsSystem())},
+        {"a comment", Job({"; caf\xC3\xA9"}), {}, On(WindowsSystem())},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Found(c.text, c.options), c.expected) << c.label;
+    }
+    const CheckReport report = InspectArgumentFile(Job({"0 000 copy caf\xC3\xA9.txt \xE2\x82\xAC"}), On(WindowsSystem()));
+    ASSERT_EQ(report.findings.size(), 1u);
+    EXPECT_EQ(report.findings[0].column, 15u);
+    EXPECT_NE(report.findings[0].message.find("the record holds the bytes C3 A9, the UTF-8 form of U+00E9"),
+              std::string::npos)
+        << report.findings[0].message;
+}
+
+// A flag line is a record: the run that follows a restart does not apply it
+// again. The first step behind a record that can restart is warned about,
+// unless the flag line stands again between them.
+TEST_F(InspectTest, RulesLostAfterARestart) {
+    const std::string rules = "0 000 flag delayed_eq 3010 reboot_eq 1641 abort_ne 0 omit_ret_codes 3010,1641";
+    struct Case {
+        const char* label;
+        std::vector<std::string> records;  // from line 4 on
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"the next installer loses the rules", {rules, "0 000 a.exe", "0 000 b.exe"}, {"rules-lost-after-restart:6"}},
+        {"the flag line repeated", {rules, "0 000 a.exe", rules, "0 000 b.exe"}, {}},
+        {"only some rules repeated",
+         {rules, "0 000 a.exe", "0 000 flag abort_ne 0", "0 000 b.exe"},
+         {"rules-lost-after-restart:7"}},
+        {"a comment and a started record between", {rules, "0 000 a.exe", "; x", "1 000 y", "0 000 b.exe"},
+         {"record-started:7", "rules-lost-after-restart:8"}},
+        {"no restart rule", {"0 000 flag abort_ne 0", "0 000 a.exe", "0 000 b.exe"}, {}},
+        {"a restart on no code", {"0 000 flag reboot_lt 0 abort_ne 0", "0 000 a.exe", "0 000 b.exe"}, {}},
+        {"the last step", {rules, "0 000 a.exe"}, {}},
+        // A skipped command's code is 0: it restarts only where 0 does.
+        {"skipped, no restart on 0", {rules, "0 000 update a.exe", "0 000 b.exe"}, {"record-skipped-by-mode:5"}},
+        {"skipped, a restart on 0",
+         {"0 000 flag reboot_eq 0 abort_ne 0", "0 000 update a.exe", "0 000 b.exe"},
+         {"record-skipped-by-mode:5", "rules-lost-after-restart:6"}},
+        // Every step restarts: each step behind one is the first of a run.
+        {"a restart after every command",
+         {"0 000 flag Reboot", "0 000 a.exe", "0 000 b.exe", "0 000 c.exe"},
+         {"rules-lost-after-restart:6", "rules-lost-after-restart:7"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Found(Job(c.records)), c.expected) << c.label;
+    }
+
+    const CheckReport report = InspectArgumentFile(
+        Job({rules, "0 000 flag abort_eq 5", "0 000 a.exe", "0 000 flag abort_ne 0", "0 000 b.exe", rules, "0 000 c.exe"}),
+        CheckOptions());
+    // Line 8 keeps abort_ne 0 of line 7; line 10 has all of line 9, but not
+    // abort_eq 5 of line 5.
+    ASSERT_EQ(report.findings.size(), 2u);
+    EXPECT_EQ(report.findings[0].line, 8u);
+    EXPECT_EQ(report.findings[0].message,
+              "if the machine restarts at line 6, this record runs in the next run without the rules of the flag "
+              "lines on lines 4, 5 (abort when the code is 5; restart now when the code is 1641; note a delayed "
+              "restart when the code is 3010; codes 3010, 1641 are ignored): a flag line is a record and does not "
+              "run again. Repeat the flag lines behind line 6");
+    EXPECT_EQ(report.findings[1].line, 10u);
+    EXPECT_NE(report.findings[1].message.find("at line 8, this record runs in the next run without the rules of the "
+                                              "flag line on line 5 (abort when the code is 5)"),
+              std::string::npos)
+        << report.findings[1].message;
+    // The plan shows the rules of the run after the restart where they differ.
+    struct Expected {
+        std::size_t line;
+        std::size_t restartLine;
+        const char* rulesAfterRestart;
+    };
+    const std::vector<Expected> expected = {
+        {4, 0, ""},
+        {5, 0, ""},
+        {6, 0, ""},
+        {7, 0, ""},
+        {8, 6, "abort when the code is not 0"},
+        {9, 0, ""},
+        {10, 8,
+         "abort when the code is not 0; restart now when the code is 1641; note a delayed restart when the code is "
+         "3010; codes 3010, 1641 are ignored"},
+    };
+    ASSERT_EQ(report.plan.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(report.plan[i].line, expected[i].line);
+        EXPECT_EQ(report.plan[i].restartLine, expected[i].restartLine) << expected[i].line;
+        EXPECT_EQ(report.plan[i].rulesAfterRestart, expected[i].rulesAfterRestart) << expected[i].line;
+    }
 }
 
 TEST_F(InspectTest, StagingDirectoryHoldsAtMostFiftyFiles) {

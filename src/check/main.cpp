@@ -11,6 +11,7 @@
 #include "check/report.h"
 #include "ostmerrow_version.h"
 #include "platform/platform.h"
+#include "run/program_words.h"
 
 namespace {
 
@@ -21,10 +22,9 @@ namespace {
 bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* why) {
     std::uint64_t size = 0;
     bool notRegular = false;
-    errno = 0;
     std::FILE* file = platform::OpenRegularFile(path.c_str(), &size, &notRegular);
     if (file == nullptr) {
-        *why = notRegular ? "not a regular file" : errno != 0 ? std::strerror(errno) : "it cannot be opened";
+        *why = notRegular ? "not a regular file" : platform::ErrorText(platform::LastErrorCode());
         return false;
     }
     bool read = false;
@@ -42,8 +42,10 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* why
 }  // namespace
 
 int main(int argc, char** argv) {
+    ProgramWords words;
+    if (!ReadToolWords("ostmerrow-check", argc, argv, &words)) return kExitUsage;
     CheckOptions options;
-    const std::string wrong = ParseCheckOptions(argc, argv, &options);
+    const std::string wrong = ParseCheckOptions(words.Count(), words.argv.data(), &options);
     if (options.help) {
         std::fputs(kCheckUsage, stdout);
         return 0;

@@ -62,6 +62,10 @@ int WriteText(const ReportParts& parts, const CheckOptions& options, const Repor
         parts.plan([&](const PlanEntry& entry) {
             const std::string where = options.file + ":" + std::to_string(entry.line) + ": ";
             if (!entry.rules.empty()) out(where + "rules: " + entry.rules + "\n");
+            if (entry.restartLine != 0) {
+                out(where + "rules-after-restart: if line " + std::to_string(entry.restartLine) +
+                    " restarts the machine: " + entry.rulesAfterRestart + "\n");
+            }
             out(where + PlanActionWord(entry.action) + ": " + OneLine(entry.command) + "\n");
         });
         out(options.file +
@@ -103,6 +107,10 @@ int WriteJson(const ReportParts& parts, const CheckOptions& options, const Repor
             out("{\"line\":" + std::to_string(entry.line) + ",\"action\":" + JsonString(PlanActionWord(entry.action)) +
                 ",\"command\":" + JsonString(entry.command));
             if (!entry.rules.empty()) out(",\"rules\":" + JsonString(entry.rules));
+            if (entry.restartLine != 0) {
+                out(",\"afterRestart\":{\"line\":" + std::to_string(entry.restartLine) +
+                    ",\"rules\":" + JsonString(entry.rulesAfterRestart) + "}");
+            }
             out("}");
             separator = ",";
         });

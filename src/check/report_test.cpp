@@ -70,10 +70,19 @@ TEST(CheckReport, TextAndJsonCarryTheSameFindings) {
     entry.command = "setup.exe\r\n/s";
     entry.rules = "no rules: every code goes on";
     report.plan.push_back(entry);
+    entry.line = 6;
+    entry.command = "b.exe";
+    entry.rules = "abort when the code is not 0";
+    entry.restartLine = 5;
+    entry.rulesAfterRestart = "no rules: every code goes on";
+    report.plan.push_back(entry);
 
     EXPECT_EQ(Written(WriteText, report, options),
               "gf.arg:5: rules: no rules: every code goes on\n"
               "gf.arg:5: run: setup.exe\\x0D\\x0A/s\n"
+              "gf.arg:6: rules: abort when the code is not 0\n"
+              "gf.arg:6: rules-after-restart: if line 5 restarts the machine: no rules: every code goes on\n"
+              "gf.arg:6: run: b.exe\n"
               "gf.arg: plan: a rule's verdict other than 0 ends the walk at run time; the records behind it then "
               "stay pending\n"
               "gf.arg:3:7: warning: a \"quoted\" word [some-name]\n"
@@ -84,7 +93,9 @@ TEST(CheckReport, TextAndJsonCarryTheSameFindings) {
               "\"findings\":[{\"name\":\"some-name\",\"severity\":\"warning\",\"line\":3,\"column\":7,"
               "\"message\":\"a \\\"quoted\\\" word\"},{\"name\":\"some-name\",\"severity\":\"note\",\"line\":3,"
               "\"column\":7,\"message\":\"a \\\"quoted\\\" word\"}],\"plan\":[{\"line\":5,\"action\":\"run\","
-              "\"command\":\"setup.exe\\u000D\\u000A/s\",\"rules\":\"no rules: every code goes on\"}],"
+              "\"command\":\"setup.exe\\u000D\\u000A/s\",\"rules\":\"no rules: every code goes on\"},"
+              "{\"line\":6,\"action\":\"run\",\"command\":\"b.exe\",\"rules\":\"abort when the code is not 0\","
+              "\"afterRestart\":{\"line\":5,\"rules\":\"no rules: every code goes on\"}}],"
               "\"summary\":{\"errors\":0,\"warnings\":1,\"notes\":1}}\n");
 }
 

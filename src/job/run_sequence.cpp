@@ -4,6 +4,7 @@
 #include "argfile/walk.h"
 #include "platform/platform.h"
 #include "run/codes.h"
+#include "run/program_words.h"
 #include "run/run_log.h"
 #include "run/text.h"
 #include "run/text_view.h"
@@ -95,8 +96,7 @@ std::uint32_t ComposeExitCode(const RunState& run, std::uint32_t runResult) {
 
 std::uint32_t RunJob(RunState& run) {
     if (run.inexactWord >= 0) {
-        LogLine(run, "ERROR word %d of the command line has no exact ANSI form: %s\n", run.inexactWord,
-                run.argv[run.inexactWord]);
+        LogLine(run, "ERROR %s\n", InexactWordText(run.inexactWord, run.argv[run.inexactWord]).c_str());
         CloseRunLog(run);
         return ErrArgFile;
     }

@@ -36,11 +36,31 @@ struct CommandLineWords {
     /// ANSI code page (a '?' then stands in its place in `words`).
     std::vector<bool> exact;
 };
-/// Reads the command line. On Windows it is read as the system holds it
-/// (wide) and converted without "best fit", so that no word is changed into a
-/// look-alike (a fullwidth letter into its ASCII letter); on POSIX the words
-/// are argv's. 0 or the error code.
+/// Reads the command line of the run: in the real layers this process's own
+/// (ReadOwnCommandLine); the simulated machine gives a simulated run the
+/// words it was asked to run. 0 or the error code.
 int ReadCommandLine(int argc, char** argv, CommandLineWords* line);
+/// Reads the words this process was started with. On Windows they are read as
+/// the system holds them (wide) and converted without "best fit", so that no
+/// word is changed into a look-alike (a fullwidth letter into its ASCII
+/// letter); on POSIX the words are argv's. 0 or the error code.
+int ReadOwnCommandLine(int argc, char** argv, CommandLineWords* line);
+
+/// How this build's system takes a job's command lines and 8-bit texts.
+struct SystemTextRules {
+    /// The interpreter runs CmdRunsText of each line (cmd.exe, see
+    /// command_interpreter.h); false where it runs each line as it is (/bin/sh).
+    bool interpreterStripsQuotes = false;
+    /// The longest command line the interpreter takes, in characters; a
+    /// longer one runs nothing.
+    std::size_t interpreterLineLimit = 0;
+    /// 8-bit texts name files as UTF-8 text does (POSIX names are bytes, and
+    /// Windows with the UTF-8 code page); false where they are read in an
+    /// ANSI code page such as Windows-1252.
+    bool textIsUtf8 = true;
+};
+/// The rules of the system this program runs on.
+SystemTextRules TextRulesOfThisSystem();
 
 /// What the command interpreter answers for a command it cannot find: 9009
 /// from cmd.exe, 127 from /bin/sh. A command may also end with it itself.

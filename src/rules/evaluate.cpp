@@ -29,17 +29,8 @@ bool OmitListHolds(const RunState& run, std::int32_t position, std::int32_t retu
 }
 
 bool Fires(const RunState& run, SlotFires fires, std::int32_t value, std::int32_t returnCode) {
-    const auto unsignedCode = static_cast<std::uint32_t>(returnCode);
-    const auto unsignedValue = static_cast<std::uint32_t>(value);
-    switch (fires) {
-    case SlotFires::Always: return true;
-    case SlotFires::Differs: return returnCode != value;
-    case SlotFires::Equals: return returnCode == value;
-    case SlotFires::Greater: return unsignedCode > unsignedValue;
-    case SlotFires::Less: return unsignedCode < unsignedValue;
-    case SlotFires::InOmitList: return OmitListHolds(run, value, returnCode);
-    }
-    return false;
+    if (fires == SlotFires::InOmitList) return OmitListHolds(run, value, returnCode);
+    return ComparisonFires(fires, value, returnCode);
 }
 
 // The restart is started at once. The journal goes to the disk first so that
@@ -63,6 +54,20 @@ std::int32_t AutonomicForm(std::int32_t verdict) {
 }
 
 }  // namespace
+
+bool ComparisonFires(SlotFires fires, std::int32_t value, std::int32_t returnCode) {
+    const auto unsignedCode = static_cast<std::uint32_t>(returnCode);
+    const auto unsignedValue = static_cast<std::uint32_t>(value);
+    switch (fires) {
+    case SlotFires::Always: return true;
+    case SlotFires::Differs: return returnCode != value;
+    case SlotFires::Equals: return returnCode == value;
+    case SlotFires::Greater: return unsignedCode > unsignedValue;
+    case SlotFires::Less: return unsignedCode < unsignedValue;
+    case SlotFires::InOmitList: break;
+    }
+    return false;
+}
 
 std::vector<std::string> OmitListItems(const std::string& listText, std::size_t position) {
     const std::string list = TrimText(listText.substr(position));

@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "rules/rule_slots.h"
 #include "run/run_state.h"
 
 /// Applies the rule table to a step's return code; sets outcome flags, may
 /// restart the machine. The verdict (plain style) or its autonomic mapping.
 /// Ends the process with exit code 1 when an omit item is out of range.
 std::int32_t EvaluateRules(RunState& run, std::int32_t returnCode);
+/// True when a rule that compares (every kind but the omit list, which gives
+/// false) fires for `returnCode` with the slot's `value`.
+bool ComparisonFires(SlotFires fires, std::int32_t value, std::int32_t returnCode);
 /// The items of an omit list: the text from `position` on, trimmed as a whole,
 /// split at commas; empty items are passed over.
 std::vector<std::string> OmitListItems(const std::string& listText, std::size_t position);

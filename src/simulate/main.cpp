@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ostmerrow_version.h"
+#include "run/program_words.h"
 #include "simulate/simulate_options.h"
 #include "simulate/simulate_report.h"
 #include "simulate/simulation.h"
@@ -15,8 +16,10 @@ constexpr int kExitUsage = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
+    ProgramWords words;
+    if (!ReadToolWords("ostmerrow-simulate", argc, argv, &words)) return kExitUsage;
     SimulateOptions options;
-    const std::string wrong = ParseSimulateOptions(argc, argv, &options);
+    const std::string wrong = ParseSimulateOptions(words.Count(), words.argv.data(), &options);
     if (options.help) {
         std::fputs(kSimulateUsage, stdout);
         return 0;

@@ -240,6 +240,7 @@ int InitiateImmediateRestart() {
 void CloseToken(TokenHandle) { Record("close token"); }
 
 int ReadCommandLine(int argc, char** argv, CommandLineWords* line) { return WordsAsGiven(argc, argv, line); }
+int ReadOwnCommandLine(int argc, char** argv, CommandLineWords* line) { return WordsAsGiven(argc, argv, line); }
 void LetWritesFailAtFileSizeLimit() {}
 int RunCommandLine(const char* commandLine, int* startError) {
     if (Fails("run")) {

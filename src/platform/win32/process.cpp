@@ -1,41 +1,27 @@
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <new>
 
+#include "platform/command_interpreter.h"
 #include "platform/platform.h"
-#include "platform/win32/last_error.h"
-#include "platform/win32/wide_path.h"
 
 namespace platform {
 
 // Windows has no file-size limit signal: such a write fails as a write already.
 void LetWritesFailAtFileSizeLimit() {}
-// The runtime's own argv is converted with "best fit", which turns a fullwidth
-// letter or backslash into its ASCII look-alike, so that a word would name
-// another directory or file than the caller's.
-int ReadCommandLine(int /*argc*/, char** /*argv*/, CommandLineWords* line) {
-    int count = 0;
-    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (words == nullptr) return LastError();
-    const std::unique_ptr<wchar_t*, decltype(&LocalFree)> release(words, &LocalFree);
-    try {
-        line->words.assign(static_cast<std::size_t>(count), std::string());
-        line->exact.assign(static_cast<std::size_t>(count), true);
-        for (int i = 0; i < count; ++i) {
-            const int error = AnsiName(words[i], &line->words[static_cast<std::size_t>(i)]);
-            if (error == ERROR_NO_UNICODE_TRANSLATION) line->exact[static_cast<std::size_t>(i)] = false;
-            else if (error != 0) return error;
-        }
-        return 0;
-    } catch (const std::bad_alloc&) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
+
+int ReadCommandLine(int argc, char** argv, CommandLineWords* line) { return ReadOwnCommandLine(argc, argv, line); }
+
+// cmd.exe: see command_interpreter.h. The code page is the one every 8-bit
+// text of the program is converted with.
+SystemTextRules TextRulesOfThisSystem() {
+    SystemTextRules rules;
+    rules.interpreterStripsQuotes = true;
+    rules.interpreterLineLimit = kCmdLineLimit;
+    rules.textIsUtf8 = GetACP() == CP_UTF8;
+    return rules;
 }
 
 int RunCommandLine(const char* commandLine, int* startError) {
