@@ -63,9 +63,9 @@ TEST_F(FileSizeLimit, ScramblerPastTheLimitLeavesOutAsItWas) {
 
 // The error is said in the system's words.
 TEST_F(FileSizeLimit, ScramblerNamesErrorsInWords) {
-    const Run run = RunProgram(ScramblerPath(), "--info .");
+    const Run run = RunProgram(ScramblerPath(), "--info missing.bin");
     EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_NE(run.errors.find("(Is a directory)"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("(No such file or directory)"), std::string::npos) << run.errors;
 }
 
 }  // namespace
