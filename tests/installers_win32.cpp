@@ -201,10 +201,12 @@ TEST_F(Installers, EachCommandIsJournalledWithWhatItReturned) {
         {"nosuchsetup.exe /S", "666", 666},
         {"copy nosuchfile.txt x.txt", "001", 1},  // a built-in of the interpreter
         // The interpreter strips the first and the last quote of a line with
-        // a parenthesis between its quotes: the program is not found, and as
-        // it exists, the interpreter's own answer stays.
-        {inParentheses + " /S /code=0", "900", 9009},
-        {"\"" + inParentheses + " /S /code=5\"", "005", 5},  // wrapped once more
+        // a parenthesis between its quotes: what it looks for, the text up to
+        // the first blank, is nowhere.
+        {inParentheses + " /S /code=0", "666", 666},
+        {"\"" + inParentheses + " /S /code=5\"", "005", 5},    // wrapped once more
+        {"\"" + inParentheses + " /S /code=1\"", "001", 1},    // and found as it runs
+        {"call \"{dir}\\No Such Setup.exe\" /S", "666", 666},  // call runs what follows it
     };
     std::vector<std::string> records;
     for (const auto& c : cases) records.push_back("0 000 " + c.command);
@@ -216,7 +218,7 @@ TEST_F(Installers, EachCommandIsJournalledWithWhatItReturned) {
         EXPECT_TRUE(Logged(cases[i].command, cases[i].returned)) << cases[i].command << "\n" << LogText();
     }
     EXPECT_EQ(SetupToolRuns(), "install 1\ninstall 1\ninstall 7\ninstall 1602\ninstall 1603\n");
-    EXPECT_EQ(SetupToolRuns("Vendor (x86)"), "install 5\n");
+    EXPECT_EQ(SetupToolRuns("Vendor (x86)"), "install 5\ninstall 1\n");
 }
 
 using InstallerLookup = WithInstallers<RegistryFixture>;

@@ -80,8 +80,11 @@ bool AnswerMayMeanNotFound(std::int32_t answer) {
 }
 
 bool CommandCanBeFound(const std::string& command) {
-    if (platform::IsInterpreterCommand(command)) return true;
-    const std::string part = ProgramPart(command);
+    // The command the interpreter runs: cmd strips the quotes of some lines,
+    // and `call` runs what follows it.
+    const std::string runs = platform::InterpreterRunsText(command);
+    if (platform::IsInterpreterCommand(runs)) return true;
+    const std::string part = ProgramPart(runs);
     if (IsAbsoluteProgramPath(part)) return Exists(part) || Exists(part + kExeSuffix);
     return OnSearchPath(part) || OnSearchPath(part + kExeSuffix);
 }

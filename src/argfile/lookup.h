@@ -16,8 +16,10 @@ bool IsAbsoluteProgramPath(const std::string& programPart);
 /// True for the interpreter's answers that may mean "not found": 1, and the
 /// interpreter's own not-found answer (9009 from cmd.exe, 127 from /bin/sh).
 bool AnswerMayMeanNotFound(std::int32_t answer);
-/// True when the command is one of the interpreter's own, or its program part
-/// exists (as it stands or with ".exe"; absolute, or on the search path).
+/// True when the command the interpreter runs for `command` (cmd strips some
+/// quotes, `call` runs what follows it) is one of the interpreter's own, or
+/// its program part exists (as it stands or with ".exe"; absolute, or on the
+/// search path).
 bool CommandCanBeFound(const std::string& command);
 /// The interpreter's `answer` when the command can be found,
 /// CodeCommandNotFound otherwise.

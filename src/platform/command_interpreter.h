@@ -34,4 +34,18 @@ inline std::string CmdRunsText(std::string_view line) {
     return runs;
 }
 
+/// The command a line that begins with cmd's `call` (in any case, ended by a
+/// blank or a tab) runs: what follows the word and its blanks. Any other line
+/// as it is.
+inline std::string CmdCalledText(std::string_view line) {
+    const std::size_t wordEnd = line.find_first_of(" \t");
+    if (wordEnd != 4) return std::string(line);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const char c = line[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != "call"[i]) return std::string(line);
+    }
+    const std::size_t command = line.find_first_not_of(" \t", wordEnd);
+    return command == std::string_view::npos ? std::string() : std::string(line.substr(command));
+}
+
 }  // namespace platform

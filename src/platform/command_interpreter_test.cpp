@@ -33,3 +33,20 @@ TEST(CmdRunsText, KeepsExactlyTwoQuotesWithoutSpecialCharactersElseRemovesTheFir
         EXPECT_EQ(platform::CmdRunsText(c.line), c.runs) << c.line;
     }
 }
+
+TEST(CmdCalledText, IsWhatFollowsALeadingCall) {
+    const struct {
+        const char* line;
+        const char* runs;
+    } cases[] = {
+        {R"(call "C:\missing.exe" /S)", R"("C:\missing.exe" /S)"},
+        {"CALL \t setup.exe", "setup.exe"},
+        {"call", "call"},
+        {"call ", ""},
+        {"caller.exe /S", "caller.exe /S"},
+        {"recall x", "recall x"},
+        {"setup.exe", "setup.exe"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::CmdCalledText(c.line), c.runs) << c.line;
+}

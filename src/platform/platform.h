@@ -75,6 +75,10 @@ extern const std::int32_t kInterpreterNotFoundAnswer;
 /// in any case) on Windows, the shell's built-ins and reserved words (exit,
 /// cd, test, if ...) on POSIX.
 bool IsInterpreterCommand(const std::string& command);
+/// The command the interpreter runs for `line`, as far as its program goes:
+/// on Windows what `cmd /c` runs (CmdRunsText) without a leading `call`; on
+/// POSIX the line itself.
+std::string InterpreterRunsText(const std::string& line);
 
 // ---------------------------------------------------------------------------
 // The argument file: opened with a share mode, mapped whole for reading and

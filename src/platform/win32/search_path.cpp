@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "platform/command_interpreter.h"
 #include "platform/command_path.h"
 #include "platform/platform.h"
 
@@ -42,5 +43,6 @@ bool IsAbsoluteCommandPath(const char* programPart) { return HasDriveRoot(progra
 const std::int32_t kInterpreterNotFoundAnswer = kCmdNotFoundAnswer;
 
 bool IsInterpreterCommand(const std::string& command) { return IsCmdInternalCommand(command); }
+std::string InterpreterRunsText(const std::string& line) { return CmdCalledText(CmdRunsText(line)); }
 
 }  // namespace platform
