@@ -6,7 +6,8 @@ cd "$(dirname "$0")/../src"
 
 allowed_for() {
   case $1 in
-    check|scramble|simulate) echo "$1 job argfile rules sysactions staging run platform" ;;
+    check|scramble|simulate) echo "$1 tools job argfile rules sysactions staging run platform" ;;
+    tools)      echo "tools run platform" ;;
     job)        echo "job argfile rules sysactions staging run platform" ;;
     argfile)    echo "argfile rules sysactions run platform" ;;
     rules)      echo "rules sysactions run platform" ;;

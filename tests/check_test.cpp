@@ -174,14 +174,20 @@ TEST_F(CheckProgram, AnOmitItemOutOfRangeIsAnErrorExactlyWhereTheRunnerEndsOnIt)
     }
 }
 
-// What the encoding findings say the runner does: a file behind a UTF-8
-// byte-order mark runs; a UTF-16 file has no header the runner can find.
-TEST_F(CheckProgram, EncodingFindingsAgreeWithTheRunner) {
+// What the findings on the file as a whole say the runner does: a file behind
+// a UTF-8 byte-order mark runs; a UTF-16 file has no header the runner can
+// find, an empty one cannot be mapped, and one whose lines end in a carriage
+// return alone is one line without the FWPATH line.
+TEST_F(CheckProgram, FindingsOnTheWholeFileAgreeWithTheRunner) {
     WriteFile("fw/none", "");
     WriteArgFile("{dir}/fw", {"0 000 {probe} append ran.txt ran"});
     const std::string ansi = ReadFile("gf.arg");
     std::string utf16 = "\xFF\xFE";
     for (const char c : ansi) utf16 += std::string{c, '\0'};
+    std::string bareCarriageReturns;
+    for (const char c : ansi) {
+        if (c != '\n') bareCarriageReturns += c;
+    }
     const struct {
         std::string bytes;
         std::uint32_t checkExitCode;
@@ -190,6 +196,8 @@ TEST_F(CheckProgram, EncodingFindingsAgreeWithTheRunner) {
         bool ran;
     } cases[] = {
         {"\xEF\xBB\xBF" + ansi, 1, "gf.arg:1:1: warning: the file begins with a UTF-8 byte-order mark", 0, true},
+        {"", 2, "gf.arg:1:1: error: the file is empty", 0x22030003, false},
+        {bareCarriageReturns, 2, "gf.arg:1:10: error: the lines end in a carriage return alone", 0x22030003, false},
         {utf16, 2, "gf.arg:1:1: error: the file is UTF-16 text", 0x22030003, false},
     };
     for (const auto& c : cases) {
@@ -204,6 +212,7 @@ TEST_F(CheckProgram, EncodingFindingsAgreeWithTheRunner) {
         EXPECT_EQ(Exists("ran.txt"), c.ran);
     }
     EXPECT_NE(LogText().find("ERROR 570621956 reading basic parameters"), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find(" creating file map\n"), std::string::npos) << LogText();
 }
 
 // The shipped Windows example job checks clean from its own folder, where its

@@ -59,10 +59,10 @@ TEST_F(Scrambler, RefusalsExitWithTheirCodeAndLeaveNoOutput) {
         std::uint32_t exitCode;
         const char* says;
     } cases[] = {
-        {"", 2, "no option given"},
-        {"--type 3 plain.txt out.bin", 2, "neither 1 nor 2"},
-        {"--type 1 plain.txt", 2, "takes 3 operands"},
-        {"--type 1 plain.txt ./plain.txt", 2, "are the same file"},
+        {"", 4, "give one of --type, --unscramble and --info"},
+        {"--type 3 plain.txt out.bin", 4, "neither 1 nor 2"},
+        {"--type 1 plain.txt", 4, "--type takes two operands, IN and OUT"},
+        {"--type 1 plain.txt ./plain.txt", 4, "are the same file"},
         {"--type 1 missing.txt out.bin", 1, "cannot read"},
         {"--unscramble plain.txt out.bin", 1, "is not marked"},
         {"--type 2 plain.txt missing/out.bin", 1, "cannot create a file beside"},

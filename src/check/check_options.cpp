@@ -1,50 +1,51 @@
 #include "check/check_options.h"
 
-#include <cstring>
+#include "check/report.h"
 
-const char kCheckUsage[] =
-    "usage: ostmerrow-check [OPTIONS] FILE\n"
-    "Checks an argument file without running, changing or locking it.\n"
-    "  --update       check the update section ([UpdCommands]) in update mode\n"
-    "  --autonomic    check for the autonomic style (no staging; !{EXTVAR} is filled)\n"
-    "  --preinstall   check for a preinstallation environment\n"
-    "  --plan         list each record of the section and what the runner does with it\n"
-    "  --format=text  findings as FILE:LINE:COLUMN: SEVERITY: MESSAGE [NAME] (default)\n"
-    "  --format=json  findings (and the plan) as one JSON document\n"
-    "  --help         this text\n"
-    "  --version      the version\n"
-    "Exit code: 0 nothing found, 1 warnings only, 2 errors, 3 the file cannot be read,\n"
-    "4 a wrong command line. Notes do not change the exit code.\n";
+namespace {
 
-std::string ParseCheckOptions(int argc, const char* const* argv, CheckOptions* options) {
-    bool filesOnly = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string word = argv[i];
-        if (filesOnly || word.empty() || word[0] != '-' || word == "-") {
-            if (!options->file.empty()) return "more than one file: " + word;
-            options->file = word;
-        } else if (word == "--") {
-            filesOnly = true;
-        } else if (word == "--update") {
-            options->update = true;
-        } else if (word == "--autonomic") {
-            options->autonomic = true;
-        } else if (word == "--preinstall") {
-            options->preinstall = true;
-        } else if (word == "--plan") {
-            options->plan = true;
-        } else if (word == "--format=json") {
-            options->json = true;
-        } else if (word == "--format=text") {
-            options->json = false;
-        } else if (word == "--help" || word == "-h") {
-            options->help = true;
-        } else if (word == "--version") {
-            options->version = true;
-        } else {
-            return "unknown option: " + word;
+// The order of CheckTool()'s options.
+enum CheckOption { Update, Autonomic, Preinstall, Plan };
+
+}  // namespace
+
+const ToolDescription& CheckTool() {
+    static const ToolDescription tool = {
+        "ostmerrow-check",
+        {"[OPTIONS] FILE"},
+        "Checks an argument file without running, changing or locking it.",
+        {
+            {"--update", nullptr, "check the update section ([UpdCommands]) in update mode"},
+            {"--autonomic", nullptr, "check for the autonomic style (no staging; !{EXTVAR} is filled)"},
+            {"--preinstall", nullptr, "check for a preinstallation environment"},
+            {"--plan", nullptr, "list each record of the section and what the runner does with it"},
+        },
+        "text: findings as FILE:LINE:COLUMN: SEVERITY: MESSAGE [NAME] (the default)\n"
+        "json: findings (and the plan) as one JSON document",
+        {
+            {kExitNothingFound, "nothing found (notes do not change the exit code)"},
+            {kExitWarningsOnly, "warnings only"},
+            {kExitErrors, "errors"},
+            {kExitUnreadable, "the file cannot be read"},
+            {kExitReportFailed, "the report is incomplete: standard output failed, or memory ran out"},
+        },
+        kExitReportFailed,
+    };
+    return tool;
+}
+
+std::string TakeCheckOptions(const ToolCommandLine& line, CheckOptions* options) {
+    for (const GivenOption& given : line.options) {
+        switch (static_cast<CheckOption>(given.option)) {
+        case Update: options->update = true; break;
+        case Autonomic: options->autonomic = true; break;
+        case Preinstall: options->preinstall = true; break;
+        case Plan: options->plan = true; break;
         }
     }
-    if (options->file.empty() && !options->help && !options->version) return "no file named";
+    options->json = line.json;
+    if (line.operands.empty()) return "no file named";
+    if (line.operands.size() > 1) return "more than one file: " + line.operands[1];
+    options->file = line.operands[0];
     return std::string();
 }

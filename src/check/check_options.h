@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "tools/tool_command_line.h"
 
 struct CheckOptions {
     std::string file;
@@ -12,16 +13,14 @@ struct CheckOptions {
     bool preinstall = false;  ///< a preinstallation environment
     bool plan = false;        ///< list what the runner does with each record
     bool json = false;        ///< one JSON document instead of compiler-style lines
-    bool help = false;
-    bool version = false;
     /// How the runner's system takes its commands and 8-bit texts: this
     /// build's own; a test may name another build's.
     platform::SystemTextRules system = platform::TextRulesOfThisSystem();
 };
 
-/// Reads the words behind the program name. Empty on success; otherwise what
-/// is wrong with them. A help or version request needs no file.
-std::string ParseCheckOptions(int argc, const char* const* argv, CheckOptions* options);
+/// The checker's options, usage and exit codes.
+const ToolDescription& CheckTool();
 
-/// The text of --help.
-extern const char kCheckUsage[];
+/// Takes a command line read against CheckTool() into `options`. Empty on
+/// success; otherwise what is wrong with it.
+std::string TakeCheckOptions(const ToolCommandLine& line, CheckOptions* options);

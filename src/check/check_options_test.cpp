@@ -6,9 +6,13 @@
 
 namespace {
 
+// What the front door does with the words: read them against the checker's
+// table, then take them into its options.
 std::string Parse(std::vector<const char*> words, CheckOptions* options) {
     words.insert(words.begin(), "ostmerrow-check");
-    return ParseCheckOptions(static_cast<int>(words.size()), words.data(), options);
+    ToolCommandLine line;
+    const std::string wrong = ReadToolCommandLine(CheckTool(), static_cast<int>(words.size()), words.data(), &line);
+    return wrong.empty() ? TakeCheckOptions(line, options) : wrong;
 }
 
 TEST(CheckOptions, ReadsEveryOptionAndOneFile) {
@@ -20,6 +24,10 @@ TEST(CheckOptions, ReadsEveryOptionAndOneFile) {
     CheckOptions dashed;
     EXPECT_EQ(Parse({"--", "--odd-name"}, &dashed), "");
     EXPECT_EQ(dashed.file, "--odd-name");
+
+    CheckOptions lastFormat;
+    EXPECT_EQ(Parse({"--format=json", "gf.arg", "--format=text"}, &lastFormat), "");
+    EXPECT_FALSE(lastFormat.json);
 }
 
 TEST(CheckOptions, RefusesWhatItCannotUse) {
@@ -31,16 +39,14 @@ TEST(CheckOptions, RefusesWhatItCannotUse) {
         {{}, "no file named"},
         {{"--plan"}, "no file named"},
         {{"a", "b"}, "more than one file: b"},
-        {{"--format=xml", "a"}, "unknown option: --format=xml"},
+        {{"--format=xml", "a"}, "--format takes text or json: --format=xml"},
         {{"-update", "a"}, "unknown option: -update"},
+        {{"--runs", "3", "a"}, "unknown option: --runs"},
     };
     for (const Case& c : cases) {
         CheckOptions options;
         EXPECT_EQ(Parse(c.words, &options), c.wrong);
     }
-    CheckOptions help;
-    EXPECT_EQ(Parse({"--help"}, &help), "");
-    EXPECT_TRUE(help.help);
 }
 
 }  // namespace

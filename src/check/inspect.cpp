@@ -125,6 +125,16 @@ public:
             ReleaseFindings(kNotFound);
             return;
         }
+        // An empty file cannot be mapped: the runner fails before it reads a
+        // line, and every other finding would only restate that.
+        if (bytes_.empty()) {
+            Add("file-empty", Severity::Error, 0,
+                "the file is empty (0 bytes): the runner cannot map it ('creating file map' fails) and the run ends "
+                "with " +
+                    ErrArgFileText());
+            ReleaseFindings(kNotFound);
+            return;
+        }
         if (HasUtf8ByteOrderMark()) {
             Add("byte-order-mark", Severity::Warning, 0,
                 "the file begins with a UTF-8 byte-order mark (EF BB BF): the runner reads these three bytes as text "
@@ -135,6 +145,16 @@ public:
             Add("nul-byte", Severity::Warning, text_.size,
                 "a zero byte ends the text here: the runner reads nothing behind it");
         }
+        if (HasOnlyBareCarriageReturns()) {
+            // No line ends before the text's end: the FWPATH line cannot be
+            // reached, and what the other findings would say of "lines" is moot.
+            Add("line-ends-cr", Severity::Error, FindInText(text_, 0, "\r"),
+                "the lines end in a carriage return alone (no line feed): the runner ends a line only at a line feed "
+                "and reads the whole file as one line; reading the basic parameters fails and the run ends with " +
+                    ErrArgFileText() + ". Save it with Windows line ends (CR LF)");
+            ReleaseFindings(kNotFound);
+            return;
+        }
         CheckFwPath();
         const CommandSection section = FindCommandSection(text_, run_.updateMode);
         CheckHeaders(section);
@@ -144,6 +164,12 @@ public:
 
 private:
     bool HasUtf8ByteOrderMark() const { return bytes_.compare(0, kUtf8ByteOrderMark.size(), kUtf8ByteOrderMark) == 0; }
+
+    // Carriage returns end the lines, and no line feed stands in the text the
+    // runner reads.
+    bool HasOnlyBareCarriageReturns() const {
+        return FindInText(text_, 0, "\r") != kNotFound && FindLineFeed(text_, 0) == kNotFound;
+    }
 
     // A UTF-16 byte-order mark, or two characters of ASCII each with its zero byte.
     bool LooksLikeUtf16() const {

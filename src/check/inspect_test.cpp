@@ -212,6 +212,54 @@ TEST_F(InspectTest, EncodingsTheRunnerCannotRead) {
     EXPECT_NE(wide.findings[0].message.find("Save it as ANSI"), std::string::npos);
 }
 
+// Files in which the runner finds no line: an empty one it cannot even map,
+// one with carriage returns alone it reads as a single line. Each is named for
+// what it is, alone, instead of the headers and lines it seems to lack.
+TEST_F(InspectTest, FilesWithoutLinesAreNamedForWhatTheyAre) {
+    const std::string job = Job({"0 000 x"});
+    std::string bareCarriageReturns;
+    for (const char c : job) {
+        if (c != '\n') bareCarriageReturns += c;
+    }
+    struct Case {
+        const char* label;
+        std::string text;
+        std::vector<std::string> expected;
+        CheckOptions options;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", {"file-empty:1"}, {}},
+        {"empty, autonomic update", "", {"file-empty:1"}, With(true, true, false)},
+        {"carriage returns alone", bareCarriageReturns, {"line-ends-cr:1"}, {}},
+        {"carriage returns alone, autonomic", bareCarriageReturns, {"line-ends-cr:1"}, With(false, true, false)},
+        {"carriage returns alone behind a byte-order mark",
+         "\xEF\xBB\xBF" + bareCarriageReturns,
+         {"byte-order-mark:1", "line-ends-cr:1"},
+         {}},
+        // The runner's text ends at the zero byte: the line feed behind it is not read.
+        {"the only line feed behind a zero byte",
+         bareCarriageReturns + std::string("\0\n", 2),
+         {"line-ends-cr:1", "nul-byte:1"},
+         {}},
+        {"CR LF", job, {}, {}},
+        {"line feeds alone", "[Runtime]\nFWPATH=" + dir_.string() + "\n[Commands]\n0 000 x\n[Manager]\n", {}, {}},
+        {"one line without any line end", "[Runtime]", {"runtime-missing:1", "section-missing:1"}, {}},
+        {"a zero byte alone", std::string(1, '\0'), {"nul-byte:1", "runtime-missing:1", "section-missing:1"}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Found(c.text, c.options), c.expected) << c.label;
+    }
+    const CheckReport empty = InspectArgumentFile("", CheckOptions());
+    ASSERT_EQ(empty.findings.size(), 1u);
+    EXPECT_EQ(empty.findings[0].severity, Severity::Error);
+    EXPECT_NE(empty.findings[0].message.find("the file is empty"), std::string::npos);
+    const CheckReport oneLine = InspectArgumentFile(bareCarriageReturns, CheckOptions());
+    ASSERT_EQ(oneLine.findings.size(), 1u);
+    EXPECT_EQ(oneLine.findings[0].severity, Severity::Error);
+    EXPECT_EQ(oneLine.findings[0].column, 10u);  // the first carriage return, behind "[Runtime]"
+    EXPECT_NE(oneLine.findings[0].message.find("reads the whole file as one line"), std::string::npos);
+}
+
 // An omit item above 4294967295 ends the run only when an evaluation reads
 // its list: an error where an evaluated step follows while the list is in
 // force, a warning where a later list replaces it first or nothing follows.

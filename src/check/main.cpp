@@ -9,9 +9,8 @@
 #include "check/check_options.h"
 #include "check/inspect.h"
 #include "check/report.h"
-#include "ostmerrow_version.h"
 #include "platform/platform.h"
-#include "run/program_words.h"
+#include "tools/front_door.h"
 
 namespace {
 
@@ -39,33 +38,29 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* why
     return read;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    ProgramWords words;
-    if (!ReadToolWords("ostmerrow-check", argc, argv, &words)) return kExitUsage;
-    CheckOptions options;
-    const std::string wrong = ParseCheckOptions(words.Count(), words.argv.data(), &options);
-    if (options.help) {
-        std::fputs(kCheckUsage, stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("%s\n", OSTMERROW_VERSION_TEXT);
-        return 0;
-    }
-    if (!wrong.empty()) {
-        std::fprintf(stderr, "ostmerrow-check: %s\n%s", wrong.c_str(), kCheckUsage);
-        return kExitUsage;
-    }
+// Reads the file and writes its report: the exit code of the findings, or of
+// a file that cannot be read.
+int CheckFile(const CheckOptions& options, std::FILE* out, std::FILE* err) {
     std::string bytes;
     std::string why;
     if (!ReadWholeFile(options.file, &bytes, &why)) {
-        std::fprintf(stderr, "%s: error: cannot be read: %s\n", options.file.c_str(), why.c_str());
+        std::fprintf(err, "%s: error: cannot be read: %s\n", options.file.c_str(), why.c_str());
         return kExitUnreadable;
     }
     // Written piece by piece: the report of a large job is never held whole.
-    const ReportOutput out = [](const std::string& piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); };
+    // Once a write has failed the rest is not tried: the report is lost.
+    const ReportOutput write = [out](const std::string& piece) {
+        if (std::ferror(out) == 0) std::fwrite(piece.data(), 1, piece.size(), out);
+    };
     const ReportParts parts = PartsOfFile(bytes, options);
-    return options.json ? WriteJson(parts, options, out) : WriteText(parts, options, out);
+    return options.json ? WriteJson(parts, options, write) : WriteText(parts, options, write);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CheckOptions options;
+    return RunToolProcess(
+        CheckTool(), argc, argv, [&options](const ToolCommandLine& line) { return TakeCheckOptions(line, &options); },
+        [&options](std::FILE* out, std::FILE* err) { return CheckFile(options, out, err); });
 }

@@ -45,6 +45,11 @@ int ReadCommandLine(int argc, char** argv, CommandLineWords* line);
 /// word is changed into a look-alike (a fullwidth letter into its ASCII
 /// letter); on POSIX the words are argv's. 0 or the error code.
 int ReadOwnCommandLine(int argc, char** argv, CommandLineWords* line);
+/// For the tools, on their own process: a write that the system would answer
+/// by ending the process (to a pipe whose reader has gone, past the file-size
+/// limit) fails as a write instead, so that the tool can say that its answer
+/// was lost and clean up. Windows ends no process for a failed write.
+void LetFailedWritesReturn();
 
 /// How this build's system takes a job's command lines and 8-bit texts.
 struct SystemTextRules {

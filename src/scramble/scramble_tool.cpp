@@ -1,20 +1,14 @@
 #include "scramble/scramble_tool.h"
 
-#include <new>
-
-#include "ostmerrow_version.h"
 #include "platform/platform.h"
 #include "staging/marked_file_copier.h"
 
 namespace {
 
 constexpr const char* kProgram = "ostmerrow-scramble";
-constexpr const char* kUsage =
-    "usage: ostmerrow-scramble --type 1|2 IN OUT    scramble IN into OUT, marked, for staging\n"
-    "       ostmerrow-scramble --unscramble IN OUT  unscramble a marked IN into OUT, as staging does\n"
-    "       ostmerrow-scramble --info FILE          tell whether FILE is marked, and with which type\n"
-    "       ostmerrow-scramble --help | --version\n"
-    "exit codes: 0 done, 1 failed (OUT left as it was), 2 wrong command line\n";
+
+// The order of ScrambleTool()'s options: one of them is the action.
+enum ScrambleOption { Type, Unscramble, Info };
 
 // Temporary names tried beside OUT before giving up; another run writing the
 // same OUT at the same moment is the only reason a name is taken.
@@ -106,57 +100,50 @@ int WriteTransformed(const ScrambleRequest& request, std::uint64_t size, std::ui
     return kScrambleExitFailure;
 }
 
-bool ParseType(const char* text, std::uint32_t* type) {
-    const std::string value = text;
-    if (value != "1" && value != "2") return false;
-    *type = value == "1" ? 1 : 2;
-    return true;
-}
-
 }  // namespace
 
-bool ParseScrambleCommandLine(int argc, const char* const* argv, ScrambleRequest* request, std::string* error) {
-    if (argc < 2) {
-        *error = "no option given";
-        return false;
-    }
-    const std::string option = argv[1];
-    struct Form {
-        const char* option;
-        ScrambleAction action;
-        int operands;  // after the option (the type of --type counts)
+const ToolDescription& ScrambleTool() {
+    static const ToolDescription tool = {
+        kProgram,
+        {"--type 1|2 IN OUT", "--unscramble IN OUT", "--info FILE"},
+        "Scrambles, unscrambles and inspects the marked files of an update, as staging reads them.",
+        {
+            {"--type", "1|2", "scramble IN into OUT with that type, marked, for staging"},
+            {"--unscramble", nullptr, "unscramble a marked IN into OUT, as staging does"},
+            {"--info", nullptr, "tell whether FILE is marked, and with which type"},
+        },
+        nullptr,
+        {
+            {kScrambleExitOk, "done"},
+            {kScrambleExitFailure, "failed (OUT left as it was)"},
+        },
+        kScrambleExitFailure,
     };
-    static const Form kForms[] = {
-        {"--type", ScrambleAction::Scramble, 3}, {"--unscramble", ScrambleAction::Unscramble, 2},
-        {"--info", ScrambleAction::Info, 1},     {"--help", ScrambleAction::Help, 0},
-        {"-h", ScrambleAction::Help, 0},         {"--version", ScrambleAction::Version, 0},
-    };
-    for (const Form& form : kForms) {
-        if (option != form.option) continue;
-        if (argc - 2 != form.operands) {
-            *error =
-                option + " takes " + std::to_string(form.operands) + (form.operands == 1 ? " operand" : " operands");
-            return false;
-        }
-        for (int i = 2; i < argc; ++i) {
-            if (argv[i][0] == '\0') {
-                *error = "an operand is empty";
-                return false;
-            }
-        }
-        // The files follow the option, and the type where there is one.
-        const int first = form.action == ScrambleAction::Scramble ? 3 : 2;
-        if (form.action == ScrambleAction::Scramble && !ParseType(argv[2], &request->type)) {
-            *error = std::string("scramble type ") + Quoted(argv[2]) + " is neither 1 nor 2";
-            return false;
-        }
-        request->action = form.action;
-        if (argc > first) request->input = argv[first];
-        if (argc > first + 1) request->output = argv[first + 1];
-        return true;
+    return tool;
+}
+
+std::string TakeScrambleRequest(const ToolCommandLine& line, ScrambleRequest* request) {
+    if (line.options.size() != 1) return "give one of --type, --unscramble and --info";
+    const GivenOption& given = line.options.front();
+    const ScrambleOption option = static_cast<ScrambleOption>(given.option);
+    const std::size_t operands = option == Info ? 1 : 2;
+    if (line.operands.size() != operands) {
+        return std::string(ScrambleTool().options[given.option].name) +
+               (operands == 1 ? " takes one operand, FILE" : " takes two operands, IN and OUT");
     }
-    *error = "unknown option " + Quoted(option);
-    return false;
+    for (const std::string& operand : line.operands) {
+        if (operand.empty()) return "an operand is empty";
+    }
+    if (option == Type) {
+        if (given.value != "1" && given.value != "2") return "scramble type " + Quoted(given.value) + " is neither 1 nor 2";
+        request->type = given.value == "1" ? 1 : 2;
+    }
+    request->action = option == Type ? ScrambleAction::Scramble
+                      : option == Unscramble ? ScrambleAction::Unscramble
+                                             : ScrambleAction::Info;
+    request->input = line.operands[0];
+    if (operands == 2) request->output = line.operands[1];
+    return std::string();
 }
 
 int ReadMarkInfo(const char* path, MarkInfo* info) {
@@ -178,7 +165,7 @@ int TransformFile(const ScrambleRequest& request, std::string* message) {
     // spelling or link that names it twice.
     if (platform::IsSameFile(in.c_str(), request.output.c_str())) {
         *message += Line(Quoted(in) + " and " + Quoted(request.output) + " are the same file");
-        return kScrambleExitUsage;
+        return kToolExitUsage;
     }
     // A device, FIFO or directory at OUT is the machine's, not an old result:
     // the rename would put a plain file in its place.
@@ -215,19 +202,8 @@ int TransformFile(const ScrambleRequest& request, std::string* message) {
     return WriteTransformed(request, info.size, info.size - kMarkerLength, info.marker, message);
 }
 
-namespace {
-
-int RunRequest(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
-    ScrambleRequest request;
-    std::string error;
-    if (!ParseScrambleCommandLine(argc, argv, &request, &error)) {
-        std::fprintf(err, "%s%s", Line(error).c_str(), kUsage);
-        return kScrambleExitUsage;
-    }
-    switch (request.action) {
-    case ScrambleAction::Help: std::fputs(kUsage, out); return kScrambleExitOk;
-    case ScrambleAction::Version: std::fprintf(out, "%s\n", OSTMERROW_VERSION_TEXT); return kScrambleExitOk;
-    case ScrambleAction::Info: {
+int DoScrambleRequest(const ScrambleRequest& request, std::FILE* out, std::FILE* err) {
+    if (request.action == ScrambleAction::Info) {
         if (platform::IsSpecialFile(request.input.c_str())) {
             std::fprintf(out, "%s: not a regular file, staging passes it over\n", request.input.c_str());
             return kScrambleExitOk;
@@ -245,29 +221,8 @@ int RunRequest(int argc, const char* const* argv, std::FILE* out, std::FILE* err
         std::fprintf(out, "%s: %s\n", request.input.c_str(), description.c_str());
         return kScrambleExitOk;
     }
-    case ScrambleAction::Scramble:
-    case ScrambleAction::Unscramble: break;
-    }
     std::string message;
     const int exitCode = TransformFile(request, &message);
     std::fputs(message.c_str(), err);
-    return exitCode;
-}
-
-}  // namespace
-
-int RunScrambleTool(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
-    int exitCode = kScrambleExitFailure;
-    try {
-        exitCode = RunRequest(argc, argv, out, err);
-    } catch (const std::bad_alloc&) {
-        std::fputs("ostmerrow-scramble: out of memory\n", err);
-    }
-    // An answer that never reached its reader (a full disk, a closed pipe) is
-    // no answer: the caller must not take the exit code for one.
-    if (std::fflush(out) != 0 || std::ferror(out) != 0) {
-        std::fputs(Line(WithError("cannot write the standard output", platform::StreamErrorCode())).c_str(), err);
-        if (exitCode == kScrambleExitOk) exitCode = kScrambleExitFailure;
-    }
     return exitCode;
 }

@@ -9,27 +9,32 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/tool_command_line.h"
+
 /// Exit code: the request was carried out.
 constexpr int kScrambleExitOk = 0;
 /// Exit code: the request failed (input unreadable or unsuitable, output not
-/// written); OUT is left as it was.
+/// written, the answer not written); OUT is left as it was. A wrong command
+/// line (also IN and OUT the same file) gives kToolExitUsage, as with every
+/// tool.
 constexpr int kScrambleExitFailure = 1;
-/// Exit code: the command line is wrong (unknown option, missing or extra
-/// operand, type not 1 or 2, IN and OUT the same file).
-constexpr int kScrambleExitUsage = 2;
 
-enum class ScrambleAction { Scramble, Unscramble, Info, Help, Version };
+enum class ScrambleAction { Scramble, Unscramble, Info };
 
 struct ScrambleRequest {
-    ScrambleAction action = ScrambleAction::Help;
+    ScrambleAction action = ScrambleAction::Info;
     std::uint32_t type = 0;  ///< 1 or 2 for Scramble
     std::string input;       ///< IN, or FILE for Info
     std::string output;      ///< OUT for Scramble and Unscramble
 };
 
-/// Reads the command line (argv[0] is the program). True with `request`
-/// filled; false with a one-line reason in `error`.
-bool ParseScrambleCommandLine(int argc, const char* const* argv, ScrambleRequest* request, std::string* error);
+/// The scrambler's options, usage and exit codes.
+const ToolDescription& ScrambleTool();
+
+/// Takes a command line read against ScrambleTool() into `request`: one of
+/// its actions with that action's operands, none of them empty. Empty on
+/// success; otherwise what is wrong, in one line.
+std::string TakeScrambleRequest(const ToolCommandLine& line, ScrambleRequest* request);
 
 /// What `--info` says about a file.
 struct MarkInfo {
@@ -45,6 +50,6 @@ int ReadMarkInfo(const char* path, MarkInfo* info);
 /// stream (failures and notes), each line ending in a line feed.
 int TransformFile(const ScrambleRequest& request, std::string* message);
 
-/// The whole program: parses, carries out the request, writes to `out` and
-/// `err`, and gives the exit code.
-int RunScrambleTool(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+/// Carries out a request, the answer of --info to `out`, what goes wrong to
+/// `err`. Gives the exit code.
+int DoScrambleRequest(const ScrambleRequest& request, std::FILE* out, std::FILE* err);

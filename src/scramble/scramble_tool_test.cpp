@@ -31,24 +31,25 @@ TEST(ScrambleCommandLineTest, ReadsEachFormAndRefusesTheRest) {
     };
     const Case cases[] = {
         {{"--type", "1", "in", "out"}, true, ScrambleAction::Scramble, 1, "in", "out"},
-        {{"--type", "2", "-in", "-out"}, true, ScrambleAction::Scramble, 2, "-in", "-out"},
+        {{"--type", "2", "--", "-in", "-out"}, true, ScrambleAction::Scramble, 2, "-in", "-out"},
+        {{"in", "--type", "2", "out"}, true, ScrambleAction::Scramble, 2, "in", "out"},
         {{"--unscramble", "in", "out"}, true, ScrambleAction::Unscramble, 0, "in", "out"},
         {{"--info", "file"}, true, ScrambleAction::Info, 0, "file", ""},
-        {{"--help"}, true, ScrambleAction::Help, 0, "", ""},
-        {{"-h"}, true, ScrambleAction::Help, 0, "", ""},
-        {{"--version"}, true, ScrambleAction::Version, 0, "", ""},
-        {{}, false, ScrambleAction::Help, 0, "", ""},
-        {{"--type", "3", "in", "out"}, false, ScrambleAction::Help, 0, "", ""},
-        {{"--type", "0", "in", "out"}, false, ScrambleAction::Help, 0, "", ""},
-        {{"--type", "01", "in", "out"}, false, ScrambleAction::Help, 0, "", ""},
-        {{"--type", "1", "in"}, false, ScrambleAction::Help, 0, "", ""},
-        {{"--type", "in", "out"}, false, ScrambleAction::Help, 0, "", ""},
-        {{"--unscramble", "in", "out", "more"}, false, ScrambleAction::Help, 0, "", ""},
-        {{"--unscramble", "in", ""}, false, ScrambleAction::Help, 0, "", ""},
-        {{"--info"}, false, ScrambleAction::Help, 0, "", ""},
-        {{"--version", "x"}, false, ScrambleAction::Help, 0, "", ""},
-        {{"in", "out"}, false, ScrambleAction::Help, 0, "", ""},
-        {{"--scramble", "in", "out"}, false, ScrambleAction::Help, 0, "", ""},
+        {{"--info", "-"}, true, ScrambleAction::Info, 0, "-", ""},
+        {{}, false, ScrambleAction::Info, 0, "", ""},
+        {{"--type", "3", "in", "out"}, false, ScrambleAction::Info, 0, "", ""},
+        {{"--type", "0", "in", "out"}, false, ScrambleAction::Info, 0, "", ""},
+        {{"--type", "01", "in", "out"}, false, ScrambleAction::Info, 0, "", ""},
+        {{"--type", "1", "in"}, false, ScrambleAction::Info, 0, "", ""},
+        {{"--type", "in", "out"}, false, ScrambleAction::Info, 0, "", ""},
+        {{"--type", "2", "-in", "-out"}, false, ScrambleAction::Info, 0, "", ""},
+        {{"--unscramble", "in", "out", "more"}, false, ScrambleAction::Info, 0, "", ""},
+        {{"--unscramble", "in", ""}, false, ScrambleAction::Info, 0, "", ""},
+        {{"--unscramble", "--info", "in", "out"}, false, ScrambleAction::Info, 0, "", ""},
+        {{"--info"}, false, ScrambleAction::Info, 0, "", ""},
+        {{"in", "out"}, false, ScrambleAction::Info, 0, "", ""},
+        {{"--scramble", "in", "out"}, false, ScrambleAction::Info, 0, "", ""},
+        {{"--format=json", "--info", "in"}, false, ScrambleAction::Info, 0, "", ""},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"ostmerrow-scramble"};
@@ -56,14 +57,13 @@ TEST(ScrambleCommandLineTest, ReadsEachFormAndRefusesTheRest) {
         std::string trace;
         for (const char* arg : c.args) trace += std::string(arg) + " ";
         SCOPED_TRACE(trace);
+        // As the front door does: read against the scrambler's table, then take.
+        ToolCommandLine line;
+        std::string error = ReadToolCommandLine(ScrambleTool(), static_cast<int>(argv.size()), argv.data(), &line);
         ScrambleRequest request;
-        std::string error;
-        const bool accepted = ParseScrambleCommandLine(static_cast<int>(argv.size()), argv.data(), &request, &error);
-        ASSERT_EQ(accepted, c.accepted) << error;
-        if (!accepted) {
-            EXPECT_FALSE(error.empty());
-            continue;
-        }
+        if (error.empty()) error = TakeScrambleRequest(line, &request);
+        ASSERT_EQ(error.empty(), c.accepted) << error;
+        if (!c.accepted) continue;
         EXPECT_EQ(request.action, c.action);
         EXPECT_EQ(request.type, c.type);
         EXPECT_EQ(request.input, c.input);
@@ -168,10 +168,10 @@ TEST_F(ScrambleToolTest, RefusalsLeaveOutAsItWas) {
         int exitCode;
         const char* says;
     } cases[] = {
-        {"same name", ScrambleAction::Scramble, "plain", "plain", kScrambleExitUsage, "are the same file"},
-        {"other spelling", ScrambleAction::Scramble, "plain", "folder/../plain", kScrambleExitUsage,
+        {"same name", ScrambleAction::Scramble, "plain", "plain", kToolExitUsage, "are the same file"},
+        {"other spelling", ScrambleAction::Scramble, "plain", "folder/../plain", kToolExitUsage,
          "are the same file"},
-        {"hard link", ScrambleAction::Unscramble, "plain", "plain-link", kScrambleExitUsage, "are the same file"},
+        {"hard link", ScrambleAction::Unscramble, "plain", "plain-link", kToolExitUsage, "are the same file"},
         {"missing input", ScrambleAction::Scramble, "missing", "out", kScrambleExitFailure, "cannot read"},
         {"input is a directory", ScrambleAction::Scramble, "folder", "out", kScrambleExitFailure,
          "is not a regular file"},

@@ -1,4 +1,6 @@
-// The program's own command line.
+// The program's own command line, and how its failed writes end.
+#include <csignal>
+
 #include "platform/platform.h"
 #include "platform/words_as_given.h"
 
@@ -6,5 +8,10 @@ namespace platform {
 
 // The system hands the words over as they were given: nothing to convert.
 int ReadOwnCommandLine(int argc, char** argv, CommandLineWords* line) { return WordsAsGiven(argc, argv, line); }
+
+void LetFailedWritesReturn() {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 }  // namespace platform
