@@ -68,7 +68,7 @@ TEST_F(SimulateTest, AJobWithoutItsArgumentFileIsASimulatedOutcome) {
     EXPECT_NE(report["runs"].items[0]["log"].text.find("open returned error 2"), std::string::npos);
     EXPECT_EQ(report["journal"].kind, JsonValue::Kind::Null);
     EXPECT_FALSE(Exists("Ostmerrow.log"));
-    EXPECT_EQ(RunProgram(SimulatePath(), "--runs 0 -- x").exitCode, 2u);
+    EXPECT_EQ(RunProgram(SimulatePath(), "--runs 0 -- x").exitCode, 4u);
 }
 
 // FWPATH names the directory the run keeps its log in: the log, which the run

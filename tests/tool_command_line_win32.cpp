@@ -43,7 +43,7 @@ TEST_F(ToolCommandLine, EachToolRefusesAWordWithoutAnExactAnsiForm) {
         std::uint32_t taken;
     } tools[] = {
         {OSTMERROW_CHECK_FILE, L"%s\\gf.arg", 4, 0},
-        {OSTMERROW_SIMULATE_FILE, L"-- %s gf.arg", 2, 0},
+        {OSTMERROW_SIMULATE_FILE, L"-- %s gf.arg", 4, 0},
         {OSTMERROW_SCRAMBLE_FILE, L"--info %s\\gf.arg", 4, 0},
     };
     for (const auto& tool : tools) {

@@ -48,6 +48,7 @@ TEST_F(ToolHelp, ThePagesListTheExitCodesTheHelpNames) {
     } tools[] = {
         {OSTMERROW_CHECK_FILE, "check.md"},
         {OSTMERROW_SCRAMBLE_FILE, "scramble.md"},
+        {OSTMERROW_SIMULATE_FILE, "simulate.md"},
     };
     for (const auto& tool : tools) {
         SCOPED_TRACE(tool.page);

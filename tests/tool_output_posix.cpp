@@ -70,6 +70,8 @@ protected:
             {{Tool(OSTMERROW_CHECK_FILE), "--plan", ArgFile()}, 5},
             {{Tool(OSTMERROW_CHECK_FILE), "--help"}, 5},
             {{Tool(OSTMERROW_SCRAMBLE_FILE), "--info", ArgFile()}, 1},
+            {{Tool(OSTMERROW_SIMULATE_FILE), "--", JobDir().string(), ArgFile()}, 1},
+            {{Tool(OSTMERROW_SIMULATE_FILE), "--format=json", "--", JobDir().string(), ArgFile()}, 1},
         };
     }
 };

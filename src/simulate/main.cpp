@@ -1,41 +1,22 @@
 // ostmerrow-simulate: what a job does with the codes its commands may return,
 // by the runner's own code on a simulated machine, changing nothing.
 #include <cstdio>
-#include <string>
 
-#include "ostmerrow_version.h"
-#include "run/program_words.h"
 #include "simulate/simulate_options.h"
 #include "simulate/simulate_report.h"
 #include "simulate/simulation.h"
-
-namespace {
-
-constexpr int kExitUsage = 2;
-
-}  // namespace
+#include "tools/front_door.h"
 
 int main(int argc, char** argv) {
-    ProgramWords words;
-    if (!ReadToolWords("ostmerrow-simulate", argc, argv, &words)) return kExitUsage;
     SimulateOptions options;
-    const std::string wrong = ParseSimulateOptions(words.Count(), words.argv.data(), &options);
-    if (options.help) {
-        std::fputs(kSimulateUsage, stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("%s\n", OSTMERROW_VERSION_TEXT);
-        return 0;
-    }
-    if (!wrong.empty()) {
-        std::fprintf(stderr, "ostmerrow-simulate: %s\n%s", wrong.c_str(), kSimulateUsage);
-        return kExitUsage;
-    }
-    // The report's own stream: the runs' console is captured from stdout meanwhile.
-    std::FILE* out = stdout;
-    SimulationText text(out);
-    SimulationJson json(out);
-    Simulate(options, options.json ? static_cast<SimulationWriter&>(json) : text);
-    return 0;
+    return RunToolProcess(
+        SimulateTool(), argc, argv,
+        [&options](const ToolCommandLine& line) { return TakeSimulateOptions(line, &options); },
+        [&options](std::FILE* out, std::FILE*) {
+            // The report's own stream: the runs' console is captured from stdout meanwhile.
+            SimulationText text(out);
+            SimulationJson json(out);
+            Simulate(options, options.json ? static_cast<SimulationWriter&>(json) : text);
+            return kSimulateExitSimulated;
+        });
 }

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/tool_command_line.h"
+
 /// A selector and the return code of the commands it picks.
 struct CodeChoice {
     std::string selector;
@@ -25,13 +27,19 @@ struct SimulateOptions {
     bool noRestartPrivilege = false;
     int runs = 10;
     bool json = false;
-    bool help = false;
-    bool version = false;
 };
 
-/// Reads the words behind the program name. Empty on success; otherwise what
-/// is wrong with them.
-std::string ParseSimulateOptions(int argc, const char* const* argv, SimulateOptions* options);
+/// The simulator's exit codes (and kToolExitUsage, every tool's).
+constexpr int kSimulateExitSimulated = 0;     ///< whatever the job's outcome
+constexpr int kSimulateExitReportFailed = 1;  ///< the report did not reach standard output whole
+
+/// The simulator's options, usage and exit codes.
+const ToolDescription& SimulateTool();
+
+/// Takes a command line read against SimulateTool() into `options`: the
+/// options' values, and the runner's words, all of them behind "--". Empty on
+/// success; otherwise what is wrong with it.
+std::string TakeSimulateOptions(const ToolCommandLine& line, SimulateOptions* options);
 
 /// Reads a 32-bit return code: decimal, possibly negative, or 0x hexadecimal.
 /// False when the text is no such number or lies outside 32 bits.
@@ -41,6 +49,3 @@ bool ReadReturnCode(const std::string& text, std::int32_t* code);
 /// the interpreter: a selector of digits only names a line of the argument
 /// file, any other the text the command line begins with.
 bool SelectorPicks(const std::string& selector, std::size_t line, const std::string& commandLine);
-
-/// The text of --help.
-extern const char kSimulateUsage[];

@@ -6,9 +6,14 @@
 
 namespace {
 
+// What the front door does with the words: read them against the
+// simulator's table, then take them into its options.
 std::string Parse(std::vector<const char*> words, SimulateOptions* options) {
     words.insert(words.begin(), "ostmerrow-simulate");
-    return ParseSimulateOptions(static_cast<int>(words.size()), words.data(), options);
+    ToolCommandLine line;
+    const std::string wrong =
+        ReadToolCommandLine(SimulateTool(), static_cast<int>(words.size()), words.data(), &line);
+    return wrong.empty() ? TakeSimulateOptions(line, options) : wrong;
 }
 
 TEST(SimulateOptions, ReadsEveryOptionAndTakesTheWordsBehindTheSeparatorAsTheyStand) {
@@ -56,22 +61,29 @@ TEST(SimulateOptions, ReadsEveryOptionAndTakesTheWordsBehindTheSeparatorAsTheySt
 }
 
 TEST(SimulateOptions, AWrongCommandLineIsNamed) {
-    const std::vector<std::vector<const char*>> wrong = {
-        {"gf.arg"},                        // words without the separator
-        {"--code", "7", "--"},             // no code
-        {"--code", "=1", "--"},            // no selector
-        {"--code", "7=4294967296", "--"},  // beyond 32 bits
-        {"--code", "7=12ab", "--"},
-        {"--service", "paused", "--"},
-        {"--registry", "NoKey=1", "--"},
-        {"--runs", "0", "--"},
-        {"--code", "7=1", "--"},  // no runner words behind the separator
-        {"--program"},
-        {"--bogus", "--"},
+    const struct {
+        std::vector<const char*> words;
+        const char* wrong;
+    } cases[] = {
+        {{"gf.arg"}, "the runner's words go behind --: gf.arg"},
+        {{"C:\\job", "--", "gf.arg"}, "the runner's words go behind --: C:\\job"},
+        {{"--code", "7", "--", "x"}, "--code needs SELECTOR=N with a 32-bit N: 7"},
+        {{"--code", "=1", "--", "x"}, "--code needs SELECTOR=N with a 32-bit N: =1"},
+        {{"--code", "7=4294967296", "--", "x"}, "--code needs SELECTOR=N with a 32-bit N: 7=4294967296"},
+        {{"--code", "7=12ab", "--", "x"}, "--code needs SELECTOR=N with a 32-bit N: 7=12ab"},
+        {{"--service", "paused", "--", "x"}, "--service: unknown state paused"},
+        {{"--registry", "NoKey=1", "--", "x"}, "--registry needs KEY\\NAME=DATA: NoKey=1"},
+        {{"--runs", "0", "--", "x"}, "--runs needs a number from 1 on"},
+        {{"--program", "", "--", "x"}, "--program needs a path"},
+        {{"--code", "7=1", "--"}, "no runner words: give them behind --"},
+        {{"--code", "7=1"}, "no runner words: give them behind --"},
+        {{"--program"}, "--program needs PATH"},
+        {{"--bogus", "--", "x"}, "unknown option: --bogus"},
+        {{"--format=xml", "--", "x"}, "--format takes text or json: --format=xml"},
     };
-    for (const auto& words : wrong) {
+    for (const auto& c : cases) {
         SimulateOptions options;
-        EXPECT_NE(Parse(words, &options), "") << words[0];
+        EXPECT_EQ(Parse(c.words, &options), c.wrong) << c.words[0];
     }
 }
 

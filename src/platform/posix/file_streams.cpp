@@ -59,6 +59,4 @@ bool IsSpecialFile(const char* path) {
     return stat(path, &info) == 0 && !S_ISREG(info.st_mode);
 }
 
-int StreamErrorCode() { return errno != 0 ? errno : EIO; }
-
 }  // namespace platform

@@ -1,9 +1,7 @@
 #include <windows.h>
 
 #include <fcntl.h>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -83,16 +81,6 @@ bool IsSpecialFile(const char* path) {
                          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     CloseHandle(handle);
     return special;
-}
-
-// The runtime's stream calls set errno, and the system's code only where the
-// system call itself failed; _doserrno keeps the system's code of the
-// runtime's last failed call.
-int StreamErrorCode() {
-    DWORD error = GetLastError();
-    if (error == 0) error = static_cast<DWORD>(_doserrno);
-    if (error == 0) error = errno == ENOSPC ? ERROR_DISK_FULL : ERROR_GEN_FAILURE;
-    return static_cast<int>(error);
 }
 
 }  // namespace platform
