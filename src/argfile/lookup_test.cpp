@@ -88,6 +88,7 @@ TEST_F(LookupInDirectory, FindsProgramsBareRelativeAbsoluteQuotedAndTheInterpret
     SetPath({In("bin")});
     const std::string longName(3000, 'x');
     const std::int32_t kNotFound = CodeCommandNotFound;
+    const bool stripsLoneQuote = platform::InterpreterRunsText("\"x") == "x";
     const struct {
         std::string command;
         std::int32_t result;
@@ -105,8 +106,10 @@ TEST_F(LookupInDirectory, FindsProgramsBareRelativeAbsoluteQuotedAndTheInterpret
         {"\"" + In("my tools/prog") + "\" -y", 1},
         {"\"" + In("my tools/prog") + "\" y", 1},  // the quotes hold the blank
         {"\"" + In("my tools/prog") + "\"tail -y", 1},
-        {"\"" + In("my tools/prog") + " -y", kNotFound},  // unbalanced: the name is the rest
-        {"\"" + In("my tools/prog"), 1},
+        // A lone quote: the name is the rest, where the interpreter keeps it;
+        // cmd removes it, and the name ends at the blank or " -".
+        {"\"" + In("my tools/prog") + " -y", stripsLoneQuote ? 1 : kNotFound},
+        {"\"" + In("my tools/prog"), stripsLoneQuote ? kNotFound : 1},
         {"\"tool\" /q", 1},  // a quoted bare name is searched
         {"\"Setup Tool 1.0.exe\" /S", 1},
         {"\"Setup Tool 1.0\" /S", 1},  // and with ".exe"
