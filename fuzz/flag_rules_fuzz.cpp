@@ -102,6 +102,8 @@ struct Evaluation {
 // Nothing when the evaluation would end the process on an omit item out of range.
 std::optional<Evaluation> EvaluateModel(Model& model, const RunState& run, std::int32_t code) {
     Evaluation result;
+    // A restart that fired stays the verdict where a later rule would let the walk go on.
+    std::int32_t restartVerdict = 0;
     for (int slot = 0; slot < kRuleSlotCount; ++slot) {
         if (!model.slots[slot]) continue;
         const Rule& rule = kRules[slot];
@@ -123,7 +125,7 @@ std::optional<Evaluation> EvaluateModel(Model& model, const RunState& run, std::
         if (!fires) continue;
         switch (rule.action) {
         case Action::Abort: result.verdict = 2; break;
-        case Action::Omit: result.verdict = 0; break;
+        case Action::Omit: result.verdict = restartVerdict; break;
         case Action::Flag: model.flags.*rule.flag = true; break;
         case Action::Restart:
             if (run.noReboot) {
@@ -132,11 +134,12 @@ std::optional<Evaluation> EvaluateModel(Model& model, const RunState& run, std::
                 result.verdict = 5;
                 if (!run.autonomic) ++result.restarts;
             }
+            restartVerdict = result.verdict;
             break;
         }
     }
     if (result.verdict != 0 && !model.flags.notOmitFlags) {
-        if (AnySpecial(model.flags)) result.verdict = 0;
+        if (AnySpecial(model.flags)) result.verdict = restartVerdict;
         else if (model.flags.noAdequateHw) result.verdict = 16;
     }
     if (run.autonomic) {

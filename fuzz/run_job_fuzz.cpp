@@ -21,6 +21,7 @@
 #include "fake/fake_platform.h"
 #include "fuzz_support.h"
 #include "job/run_sequence.h"
+#include "platform/command_path.h"
 #include "run/codes.h"
 #include "run/run_state.h"
 
@@ -135,9 +136,10 @@ Step ExpectedStep(const std::string& recordText, const Options& options, std::ve
         result = results.front();
         results.erase(results.begin());
     }
-    // An answer of 1 is looked up; nothing exists in the stand-in, and its
-    // registry holds no suite directory.
-    step.code = result == 1 ? 666 : result;
+    // An answer of 1 or the shell's own 127 is looked up: only the shell's
+    // built-ins exist in the stand-in, and its registry holds no suite directory.
+    const bool mayMeanNotFound = result == 1 || result == platform::kShellNotFoundAnswer;
+    step.code = mayMeanNotFound && !platform::IsShellBuiltin(command) ? 666 : result;
     return step;
 }
 
