@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/command_path.h"
+
 namespace platform {
 
 /// The longest command line cmd.exe runs, in characters; a longer one runs
@@ -39,10 +41,8 @@ inline std::string CmdRunsText(std::string_view line) {
 /// as it is.
 inline std::string CmdCalledText(std::string_view line) {
     const std::size_t wordEnd = line.find_first_of(" \t");
-    if (wordEnd != 4) return std::string(line);
-    for (std::size_t i = 0; i < 4; ++i) {
-        const char c = line[i];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != "call"[i]) return std::string(line);
+    if (wordEnd == std::string_view::npos || !SameIgnoringCase(line.substr(0, wordEnd), "call")) {
+        return std::string(line);
     }
     const std::size_t command = line.find_first_not_of(" \t", wordEnd);
     return command == std::string_view::npos ? std::string() : std::string(line.substr(command));

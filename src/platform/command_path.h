@@ -24,6 +24,16 @@ constexpr int kCmdNotFoundAnswer = 9009;
 /// What /bin/sh answers for a command it cannot find.
 constexpr int kShellNotFoundAnswer = 127;
 
+/// True when both texts are the same but for the case of ASCII letters.
+inline bool SameIgnoringCase(std::string_view text, std::string_view lowerCase) {
+    if (text.size() != lowerCase.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lowerCase[i]) return false;
+    }
+    return true;
+}
+
 /// The first word of a command, up to the first of `delimiters` or its end.
 inline std::string_view FirstWord(std::string_view command, std::string_view delimiters) {
     return command.substr(0, command.find_first_of(delimiters));
@@ -40,13 +50,7 @@ inline bool IsCmdInternalCommand(std::string_view command) {
         "rmdir",  "set",   "setlocal", "shift", "start", "time",   "title", "type", "ver",  "verify", "vol"};
     const std::string_view word = FirstWord(command, " \t/\\(,;=+");
     for (std::string_view name : kInternal) {
-        if (name.size() != word.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < name.size() && same; ++i) {
-            const char c = word[i];
-            same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == name[i];
-        }
-        if (same) return true;
+        if (SameIgnoringCase(word, name)) return true;
     }
     return false;
 }
