@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # The simulator's peak memory against the size of the argument file it
-# simulates: plain-style jobs of 16 MiB and 128 MiB, all but the last record
-# done already (so the run's log stays small and the argument file is what
-# the simulation holds), simulated with the text and the JSON report (to
-# /dev/null). Prints each peak resident size, and what it holds beyond the
-# program itself (the peak of a simulation of a missing argument file) and
-# beyond twice the file (the file as the simulated disk holds it, and as the
-# run found it). Target: at most 1024 KiB beyond, for every size and both forms.
+# simulates, with the text and the JSON report (to /dev/null), for plain-style
+# jobs of 16 MiB and 128 MiB of two kinds:
+#   done:    all but the last record done already, so the run's log is small
+#            and the argument file is what the simulation holds;
+#   running: every record pending and run under -d behind a "flag Delayed"
+#            line, so the run log (about four times the file) and the console
+#            (about three and a half times) outgrow the file.
+# Prints each peak resident size, and what it holds beyond the program itself
+# (the peak of a simulation of a missing argument file) and beyond twice the
+# file (the file as the simulated disk holds it, and as the run found it).
+# Target: at most 1024 KiB beyond, for every size, kind and form.
 #
 #   bash bench/simulate_memory.sh BUILD_DIR    (scripts/bench.sh passes build/host)
 set -euo pipefail
@@ -23,23 +27,31 @@ mkdir -p "$work/fw"
 
 peak_kib() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
 
-# make_job MIB: gf.arg of about MIB MiB of done records and one pending one.
+# make_job MIB KIND: gf.arg of about MIB MiB of records of that kind.
 make_job() {
   {
     printf '[Runtime]\r\nFWPATH=%s\r\n[Commands]\r\n' "$work/fw"
     # yes ends on SIGPIPE once head has its bytes.
-    yes $'1 000 setup.exe /s /q done in an earlier run\r' | head -c "$(($1 * 1048576))" || true
-    printf '\r\n0 000 last.exe\r\n[Manager]\r\n'
+    if [ "$2" = done ]; then
+      yes $'1 000 setup.exe /s /q done in an earlier run\r' | head -c "$(($1 * 1048576))" || true
+      printf '\r\n0 000 last.exe\r\n[Manager]\r\n'
+    else
+      printf '0 000 flag Delayed\r\n'
+      yes $'0 000 a\r' | head -c "$(($1 * 1048576))" || true
+      printf '\r\n[Manager]\r\n'
+    fi
   } >"$work/gf.arg"
 }
 
 base=$(peak_kib "$simulator" --format=json -- "$work" "$work/missing.arg")
-for mib in 16 128; do
-  make_job "$mib"
-  size_kib=$(($(stat -c %s "$work/gf.arg") / 1024))
-  for format in text json; do
-    peak=$(peak_kib "$simulator" --format=$format -- "$work" "$work/gf.arg")
-    printf 'simulation of a %3d MiB argument file, %-4s report: peak %7s KiB, %5s KiB beyond the program and twice the file (target <= 1024)\n' \
-      "$mib" "$format" "$peak" "$((peak - base - 2 * size_kib))"
+for kind in done running; do
+  for mib in 16 128; do
+    make_job "$mib" "$kind"
+    size_kib=$(($(stat -c %s "$work/gf.arg") / 1024))
+    for format in text json; do
+      peak=$(peak_kib "$simulator" --format=$format -- "$work" "$work/gf.arg" -d)
+      printf 'simulation of a %3d MiB argument file, %-7s records, %-4s report: peak %7s KiB, %5s KiB beyond the program and twice the file (target <= 1024)\n' \
+        "$mib" "$kind" "$format" "$peak" "$((peak - base - 2 * size_kib))"
+    done
   done
 done

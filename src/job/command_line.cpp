@@ -82,8 +82,8 @@ void ChangeToProgramDirectory(const RunState& run, char* programPath) {
 bool PrintVersion(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], kVersionWord) == 0) {
-            std::printf("%s\n", OSTMERROW_VERSION_TEXT);
-            std::fflush(stdout);
+            std::fprintf(platform::StandardOutput(), "%s\n", OSTMERROW_VERSION_TEXT);
+            std::fflush(platform::StandardOutput());
             return true;
         }
     }

@@ -202,6 +202,11 @@ std::FILE* OpenCopyDestination(const char* path);
 std::FILE* OpenLogFile(const char* name);
 /// Closes the run log that OpenLogFile gave.
 void CloseLogFile(std::FILE* log);
+/// Where the program's own lines for the person at the machine go: the
+/// console lines and the version (standard output), and the lines that say
+/// why something could not be done (standard error). Never null.
+std::FILE* StandardOutput();
+std::FILE* StandardError();
 
 // ---------------------------------------------------------------------------
 // Registry (HKEY_LOCAL_MACHINE only). Key paths use backslashes in every case.

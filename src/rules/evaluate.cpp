@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "rules/number_text.h"
 #include "rules/rule_slots.h"
 #include "run/codes.h"
@@ -16,7 +17,7 @@ namespace {
 
 [[noreturn]] void EndOnRangeError(const RunState& run) {
     FlushJournal(run);
-    std::fprintf(stderr, "strtoul: %s\n", std::strerror(ERANGE));
+    std::fprintf(platform::StandardError(), "strtoul: %s\n", std::strerror(ERANGE));
     throw RunEndsAtOnce{};
 }
 

@@ -30,11 +30,15 @@ std::string Escaped(const char* data, std::size_t size) {
 
 std::string JsonString(const std::string& text) { return "\"" + Escaped(text.data(), text.size()) + "\""; }
 
-void WriteJsonString(std::FILE* out, const char* data, std::size_t size) {
-    std::fputc('"', out);
+void WriteJsonStringPiece(std::FILE* out, const char* data, std::size_t size) {
     for (std::size_t done = 0; done < size; done += kPieceSize) {
         const std::string piece = Escaped(data + done, size - done < kPieceSize ? size - done : kPieceSize);
         std::fwrite(piece.data(), 1, piece.size(), out);
     }
+}
+
+void WriteJsonString(std::FILE* out, const char* data, std::size_t size) {
+    std::fputc('"', out);
+    WriteJsonStringPiece(out, data, size);
     std::fputc('"', out);
 }

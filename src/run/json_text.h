@@ -11,3 +11,6 @@ std::string JsonString(const std::string& text);
 /// Writes `size` bytes of `data` to `out` as JsonString gives them, piece by
 /// piece, so that a long text is never held a second time.
 void WriteJsonString(std::FILE* out, const char* data, std::size_t size);
+/// Writes `size` bytes of `data` to `out` as they stand between the quotes of
+/// JsonString, so that a text can be written as it comes, piece by piece.
+void WriteJsonStringPiece(std::FILE* out, const char* data, std::size_t size);

@@ -63,7 +63,8 @@ void WriteToLog(const RunState& run, const char* format, va_list args) {
 // all cannot be told from one that never ran.
 void ReportLogNotOpened() {
     const int error = platform::LastErrorCode();
-    std::fprintf(stderr, "Ostmerrow: the run log %s cannot be opened, the run goes on without it: %s (error %d)\n",
+    std::fprintf(platform::StandardError(),
+                 "Ostmerrow: the run log %s cannot be opened, the run goes on without it: %s (error %d)\n",
                  JoinPath(platform::CurrentDirectory(), kLogFileName).c_str(), platform::ErrorText(error).c_str(),
                  error);
 }
@@ -96,9 +97,10 @@ void ConsoleLine(const RunState& run, const char* format, ...) {
     if (!run.verbose) return;
     va_list args;
     va_start(args, format);
-    std::vprintf(format, args);
+    std::FILE* console = platform::StandardOutput();
+    std::vfprintf(console, format, args);
     va_end(args);
-    std::fflush(stdout);
+    std::fflush(console);
 }
 
 void CloseRunLog(RunState& run) {

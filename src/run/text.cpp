@@ -45,17 +45,19 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
     return endsInSeparator ? directory + name : directory + platform::kPathSeparator + name;
 }
 
+void AppendShown(std::string* line, char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+        *line += escaped;
+    } else {
+        *line += c;
+    }
+}
+
 std::string ShownOnOneLine(const std::string& text) {
     std::string line;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            line += escaped;
-        } else {
-            line += c;
-        }
-    }
+    for (const char c : text) AppendShown(&line, c);
     return line;
 }

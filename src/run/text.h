@@ -30,3 +30,5 @@ std::string JoinPath(const std::string& directory, const std::string& name);
 /// line end too) as \xHH, so that nothing in it moves a terminal's cursor or
 /// hides what stands before it.
 std::string ShownOnOneLine(const std::string& text);
+/// Appends the byte `c` to `line` as ShownOnOneLine shows it.
+void AppendShown(std::string* line, char c);

@@ -12,11 +12,17 @@ int main(int argc, char** argv) {
     return RunToolProcess(
         SimulateTool(), argc, argv,
         [&options](const ToolCommandLine& line) { return TakeSimulateOptions(line, &options); },
-        [&options](std::FILE* out, std::FILE*) {
-            // The report's own stream: the runs' console is captured from stdout meanwhile.
+        [&options](std::FILE* out, std::FILE* err) {
             SimulationText text(out);
             SimulationJson json(out);
-            Simulate(options, options.json ? static_cast<SimulationWriter&>(json) : text);
-            return kSimulateExitSimulated;
+            if (Simulate(options, options.json ? static_cast<SimulationWriter&>(json) : text)) {
+                return kSimulateExitSimulated;
+            }
+            std::fprintf(err,
+                         "%s: the machine changed while the job was simulated: a run that prints was "
+                         "simulated twice and did not end alike, so its log and its console may not belong "
+                         "together; simulate the job again\n",
+                         SimulateTool().program);
+            return kSimulateExitReportFailed;
         });
 }

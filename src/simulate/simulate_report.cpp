@@ -27,29 +27,59 @@ const char* RestartWords(MachineRestart restart) {
 
 void Put(std::FILE* out, const std::string& text) { std::fwrite(text.data(), 1, text.size(), out); }
 
-// A text block under its heading, line by line as ShownOnOneLine shows a
-// line, each ending with a line end; "(none)" when empty.
-void PutBlock(std::FILE* out, const char* heading, const std::string& text) {
-    std::fprintf(out, "-- %s\n", heading);
-    if (text.empty()) std::fputs("(none)\n", out);
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::size_t lineEnd = end > start && text[end - 1] == '\r' ? end - 1 : end;
-        Put(out, ShownOnOneLine(text.substr(start, lineEnd - start)));
-        std::fputc('\n', out);
-        start = end + 1;
-    }
-}
+// How much shown text is gathered before it is written.
+constexpr std::size_t kShownPiece = 65536;
 
 }  // namespace
 
-void SimulationText::Run(const SimulatedRunReport& run) {
+void ShownLines::Put(std::FILE* out, const char* bytes, std::size_t size) {
+    std::string shown;
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = bytes[i];
+        if (heldReturn_ && c != '\n') AppendShown(&shown, '\r');
+        heldReturn_ = c == '\r';
+        if (c == '\n') shown += '\n';
+        else if (!heldReturn_) AppendShown(&shown, c);
+        atLineStart_ = c == '\n';
+        if (shown.size() >= kShownPiece) {
+            ::Put(out, shown);
+            shown.clear();
+        }
+    }
+    ::Put(out, shown);
+    any_ = any_ || size != 0;
+}
+
+void ShownLines::End(std::FILE* out) {
+    if (!any_) std::fputs("(none)\n", out);
+    else if (!atLineStart_) std::fputc('\n', out);
+    *this = ShownLines{};
+}
+
+void SimulationText::BeginRun(const std::vector<std::string>& words) {
     std::fprintf(out_, "== run %zu:", ++runs_);
-    for (const std::string& word : run.words) std::fprintf(out_, " %s", ShownOnOneLine(word).c_str());
-    std::fputc('\n', out_);
-    PutBlock(out_, "log", run.log);
-    PutBlock(out_, "console", run.console);
+    for (const std::string& word : words) std::fprintf(out_, " %s", ShownOnOneLine(word).c_str());
+    std::fputs("\n-- log\n", out_);
+    inLog_ = true;
+}
+
+void SimulationText::Log(const char* bytes, std::size_t size) { lines_.Put(out_, bytes, size); }
+
+void SimulationText::EndLog() {
+    if (!inLog_) return;
+    lines_.End(out_);
+    std::fputs("-- console\n", out_);
+    inLog_ = false;
+}
+
+void SimulationText::Console(const char* bytes, std::size_t size) {
+    EndLog();
+    lines_.Put(out_, bytes, size);
+}
+
+void SimulationText::EndRun(const SimulatedRunReport& run) {
+    EndLog();
+    lines_.End(out_);
     std::fputs("-- journal\n", out_);
     bool changed = false;
     if (run.journalBefore != nullptr) {
@@ -76,21 +106,36 @@ void SimulationText::End(const std::vector<char>* /*journal*/, bool stoppedByLim
     }
 }
 
-void SimulationJson::Run(const SimulatedRunReport& run) {
+void SimulationJson::BeginRun(const std::vector<std::string>& words) {
     std::fputs(runs_++ == 0 ? "{\"runs\":[" : ",", out_);
     std::fputs("{\"words\":[", out_);
     const char* separator = "";
-    for (const std::string& word : run.words) {
+    for (const std::string& word : words) {
         std::fputs(separator, out_);
         Put(out_, JsonString(word));
         separator = ",";
     }
-    std::fputs("],\"log\":", out_);
-    WriteJsonString(out_, run.log.data(), run.log.size());
-    std::fputs(",\"console\":", out_);
-    WriteJsonString(out_, run.console.data(), run.console.size());
-    std::fputs(",\"journal\":[", out_);
-    separator = "";
+    std::fputs("],\"log\":\"", out_);
+    inLog_ = true;
+}
+
+void SimulationJson::Log(const char* bytes, std::size_t size) { WriteJsonStringPiece(out_, bytes, size); }
+
+void SimulationJson::EndLog() {
+    if (!inLog_) return;
+    std::fputs("\",\"console\":\"", out_);
+    inLog_ = false;
+}
+
+void SimulationJson::Console(const char* bytes, std::size_t size) {
+    EndLog();
+    WriteJsonStringPiece(out_, bytes, size);
+}
+
+void SimulationJson::EndRun(const SimulatedRunReport& run) {
+    EndLog();
+    std::fputs("\",\"journal\":[", out_);
+    const char* separator = "";
     if (run.journalBefore != nullptr) {
         VisitChangedLines(*run.journalBefore, *run.journalAfter, [&](const JournalChange& change) {
             std::fprintf(out_, "%s{\"line\":%zu,\"before\":", separator, change.line);

@@ -1,10 +1,29 @@
 // The simulator's report: text for a reader, or one JSON document. Both are
-// written run by run as the simulation goes: a long job's report is never held.
+// written as the simulation goes, the run log and the console as the runs
+// write them: a long job's report is never held.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "simulate/simulation.h"
+
+/// Bytes shown line by line as ShownOnOneLine shows a line, whatever pieces
+/// they come in: each line ends with a line end, the carriage return before a
+/// line end (and at the very end) is left out.
+class ShownLines {
+public:
+    void Put(std::FILE* out, const char* bytes, std::size_t size);
+    /// Ends the block: "(none)" when no byte was put, else the last line's end.
+    void End(std::FILE* out);
+
+private:
+    bool any_ = false;
+    bool heldReturn_ = false;  ///< a carriage return that a line end may follow
+    bool atLineStart_ = true;
+};
 
 /// For each run: a heading with its words, the run log, the console lines, the
 /// journal lines it changed, the exit code in words and what the machine does;
@@ -12,12 +31,19 @@
 class SimulationText : public SimulationWriter {
 public:
     explicit SimulationText(std::FILE* out) : out_(out) {}
-    void Run(const SimulatedRunReport& run) override;
+    void BeginRun(const std::vector<std::string>& words) override;
+    void Log(const char* bytes, std::size_t size) override;
+    void Console(const char* bytes, std::size_t size) override;
+    void EndRun(const SimulatedRunReport& run) override;
     void End(const std::vector<char>* journal, bool stoppedByLimit) override;
 
 private:
+    void EndLog();
+
     std::FILE* out_;
     std::size_t runs_ = 0;
+    bool inLog_ = false;
+    ShownLines lines_;
 };
 
 /// {"runs":[{"words","log","console","journal","exitCode","restart"}],
@@ -25,10 +51,16 @@ private:
 class SimulationJson : public SimulationWriter {
 public:
     explicit SimulationJson(std::FILE* out) : out_(out) {}
-    void Run(const SimulatedRunReport& run) override;
+    void BeginRun(const std::vector<std::string>& words) override;
+    void Log(const char* bytes, std::size_t size) override;
+    void Console(const char* bytes, std::size_t size) override;
+    void EndRun(const SimulatedRunReport& run) override;
     void End(const std::vector<char>* journal, bool stoppedByLimit) override;
 
 private:
+    void EndLog();
+
     std::FILE* out_;
     std::size_t runs_ = 0;
+    bool inLog_ = false;
 };

@@ -2,6 +2,7 @@
 // often as the job restarts the machine at once, and what each run did.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,12 +19,10 @@ struct JournalChange {
 
 enum class MachineRestart { None, Pending, Now };
 
-/// What one run did, as the report shows it. The journal texts are the
+/// How one run ended, as the report shows it. The journal texts are the
 /// simulated machine's own, valid while the run is being reported.
 struct SimulatedRunReport {
     std::vector<std::string> words;  ///< the program path and the runner's words
-    std::string log;                 ///< the run log as the run wrote it; empty without one
-    std::string console;             ///< what the run printed
     std::string journalName;         ///< the argument file as the run mapped it; empty when it did not
     /// The argument file's bytes when the run mapped it and after the run;
     /// both null when it mapped none.
@@ -35,13 +34,20 @@ struct SimulatedRunReport {
     MachineRestart restart = MachineRestart::None;
 };
 
-/// Takes the report piece by piece as the simulation goes, so that no part of
-/// a long job's report is held twice.
+/// Takes the report piece by piece as the simulation goes, the run log and the
+/// console as the run writes them, so that no part of a long job's report is
+/// held. For each run: BeginRun, its whole log, its whole console, EndRun.
 class SimulationWriter {
 public:
     virtual ~SimulationWriter() = default;
-    /// A run, once it has ended.
-    virtual void Run(const SimulatedRunReport& run) = 0;
+    /// A run begins: the program path and the runner's words.
+    virtual void BeginRun(const std::vector<std::string>& words) = 0;
+    /// The next bytes of the run log.
+    virtual void Log(const char* bytes, std::size_t size) = 0;
+    /// The next bytes the run printed; the log has ended.
+    virtual void Console(const char* bytes, std::size_t size) = 0;
+    /// The run has ended.
+    virtual void EndRun(const SimulatedRunReport& run) = 0;
     /// The end: the argument file's bytes after the last run (null when no
     /// run mapped it), and whether the --runs limit stopped a job that would
     /// go on after the restart its last run started.
@@ -50,7 +56,13 @@ public:
 
 /// Runs the job as the options describe and hands it to `writer`. Changes
 /// nothing on the machine; the current directory is the same afterwards.
-void Simulate(const SimulateOptions& options, SimulationWriter& writer);
+/// What the runs write to standard error goes to the simulator's.
+///
+/// A run that prints is simulated twice from the same start, its log handed
+/// on the first time and its console the second, as both are written at once.
+/// False when a second time did not end as the first (the real machine
+/// changed meanwhile): that run's log and console may not belong together.
+bool Simulate(const SimulateOptions& options, SimulationWriter& writer);
 
 /// Hands each line that differs between two texts of the same size to
 /// `visit`, in order: its number from 1, and both forms without their line end.

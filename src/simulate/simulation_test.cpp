@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "scratch_directory.h"
@@ -11,14 +14,31 @@ namespace {
 
 std::vector<char> Bytes(const std::string& text) { return std::vector<char>(text.begin(), text.end()); }
 
-// The report a writer gives for the runs and the end.
+// A run as a writer takes it: how it ended, its log and its console.
+struct WrittenRun {
+    SimulatedRunReport run;
+    std::string log;
+    std::string console;
+};
+
+// The report a writer gives for the runs and the end, each run's log and
+// console handed over in pieces of `pieceSize` bytes.
 template <typename Writer>
-std::string Written(const std::vector<SimulatedRunReport>& runs, const std::vector<char>* journal,
-                    bool stoppedByLimit = false) {
+std::string Written(const std::vector<WrittenRun>& runs, const std::vector<char>* journal, bool stoppedByLimit = false,
+                    std::size_t pieceSize = 4096) {
     std::FILE* file = std::tmpfile();
     if (file == nullptr) return std::string();
     Writer writer(file);
-    for (const SimulatedRunReport& run : runs) writer.Run(run);
+    for (const WrittenRun& written : runs) {
+        writer.BeginRun(written.run.words);
+        for (std::size_t at = 0; at < written.log.size(); at += pieceSize) {
+            writer.Log(written.log.data() + at, std::min(pieceSize, written.log.size() - at));
+        }
+        for (std::size_t at = 0; at < written.console.size(); at += pieceSize) {
+            writer.Console(written.console.data() + at, std::min(pieceSize, written.console.size() - at));
+        }
+        writer.EndRun(written.run);
+    }
     writer.End(journal, stoppedByLimit);
     std::rewind(file);
     std::string text;
@@ -61,16 +81,17 @@ TEST(Simulation, ExitCodesAreNamedByStyle) {
 // would move the cursor and could hide what stands before it on a terminal:
 // the text report shows every control byte as \xHH, a line end as a line end.
 TEST(Simulation, TheTextReportShowsControlBytesEscaped) {
-    SimulatedRunReport run;
+    WrittenRun written;
+    SimulatedRunReport& run = written.run;
     run.words = {"ostmerrow", "/job\x1B[2K", "/job/gf.arg"};
-    run.log = "exec command <harmless\rrm -rf x>\r\n . . . returned 0\n";
-    run.console = "\x1B]0;title\x07\n";
+    written.log = "exec command <harmless\rrm -rf x>\r\n . . . returned 0\n";
+    written.console = "\x1B]0;title\x07\n";
     run.journalName = "/job/gf.arg";
     const std::vector<char> before = Bytes("[Commands]\r\n\r\n\r\n0 000 harmless\rrm -rf x\r\n");
     const std::vector<char> after = Bytes("[Commands]\r\n\r\n\r\n1 000 harmless\rrm -rf x\r\n");
     run.journalBefore = &before;
     run.journalAfter = &after;
-    const std::string text = Written<SimulationText>({run}, &after);
+    const std::string text = Written<SimulationText>({written}, &after);
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         EXPECT_FALSE((byte < 0x20 && c != '\n') || byte == 0x7F) << static_cast<int>(byte) << "\n" << text;
@@ -84,10 +105,11 @@ TEST(Simulation, TheTextReportShowsControlBytesEscaped) {
 }
 
 TEST(Simulation, TheJsonDocumentCarriesEveryRunAndEscapesItsBytes) {
-    SimulatedRunReport run;
+    WrittenRun written;
+    SimulatedRunReport& run = written.run;
     run.words = {"ostmerrow", "/job", "/job/gf.arg"};
-    run.log = "exec command <a>\r\n";
-    run.console = "\xE4";
+    written.log = "exec command <a>\r\n";
+    written.console = "\xE4";
     const std::vector<char> before = Bytes("x\n\n\n\n\n\n0 000 a\n");
     const std::vector<char> after = Bytes("x\n\n\n\n\n\n1 301 a\n");
     run.journalBefore = &before;
@@ -95,29 +117,64 @@ TEST(Simulation, TheJsonDocumentCarriesEveryRunAndEscapesItsBytes) {
     run.exitCode = 0x80000005u;
     run.restart = MachineRestart::Now;
     const std::vector<char> journal = Bytes("1 301 a\"");
-    EXPECT_EQ(Written<SimulationJson>({run}, &journal, true),
+    EXPECT_EQ(Written<SimulationJson>({written}, &journal, true),
               "{\"runs\":[{\"words\":[\"ostmerrow\",\"/job\",\"/job/gf.arg\"],"
               "\"log\":\"exec command <a>\\u000D\\u000A\",\"console\":\"\\u00E4\","
               "\"journal\":[{\"line\":7,\"before\":\"0 000 a\",\"after\":\"1 301 a\"}],"
               "\"exitCode\":2147483653,\"restart\":\"now\"}],\"journal\":\"1 301 a\\\"\","
               "\"stoppedByLimit\":true}\n");
     run.restart = MachineRestart::Pending;
-    const std::string json = Written<SimulationJson>({run, run}, nullptr);
+    const std::string json = Written<SimulationJson>({written, written}, nullptr);
     EXPECT_NE(json.find("\"restart\":\"pending\"},{\"words\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"journal\":null,\"stoppedByLimit\":false}"), std::string::npos) << json;
     EXPECT_EQ(Written<SimulationJson>({}, nullptr), "{\"runs\":[],\"journal\":null,\"stoppedByLimit\":false}\n");
 }
 
+// The log and the console reach the writer in whatever pieces the run's
+// streams hand on: the report is the same as for the whole text, a carriage
+// return at the end of one piece and a line end at the start of the next
+// included.
+TEST(Simulation, ALogInPiecesIsShownAsTheWholeLog) {
+    const struct {
+        const char* log;
+        const char* shown;
+    } cases[] = {
+        {"", "(none)\n"},
+        {"a\r\nb", "a\nb\n"},
+        {"a\r", "a\n"},
+        {"\r", "\n"},
+        {"a\n\r", "a\n\n"},
+        {"a\r\r\nb\rc\n", "a\\x0D\nb\\x0Dc\n"},
+        {"\x1B[2K\n\n", "\\x1B[2K\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.log);
+        WrittenRun written;
+        written.log = c.log;
+        const std::string expected = std::string("== run 1:\n-- log\n") + c.shown + "-- console\n(none)\n";
+        for (const std::size_t pieceSize : {std::size_t{1}, std::size_t{2}, std::size_t{4096}}) {
+            EXPECT_EQ(Written<SimulationText>({written}, nullptr, false, pieceSize).rfind(expected, 0), 0u)
+                << pieceSize;
+        }
+    }
+}
+
 // What a simulation handed its writer, kept for a test.
 struct KeptReport : SimulationWriter {
-    std::vector<SimulatedRunReport> runs;
+    std::vector<WrittenRun> runs;
     std::vector<std::string> texts;  ///< each run's text report
     std::optional<std::string> journal;
     bool stoppedByLimit = false;
-    void Run(const SimulatedRunReport& run) override {
-        texts.push_back(Written<SimulationText>({run}, nullptr));
-        runs.push_back(run);
-        runs.back().journalBefore = runs.back().journalAfter = nullptr;
+    void BeginRun(const std::vector<std::string>& words) override {
+        runs.emplace_back();
+        runs.back().run.words = words;
+    }
+    void Log(const char* bytes, std::size_t size) override { runs.back().log.append(bytes, size); }
+    void Console(const char* bytes, std::size_t size) override { runs.back().console.append(bytes, size); }
+    void EndRun(const SimulatedRunReport& run) override {
+        runs.back().run = run;
+        texts.push_back(Written<SimulationText>({runs.back()}, nullptr));
+        runs.back().run.journalBefore = runs.back().run.journalAfter = nullptr;
     }
     void End(const std::vector<char>* bytes, bool stopped) override {
         if (bytes != nullptr) journal = std::string(bytes->begin(), bytes->end());
@@ -149,14 +206,16 @@ TEST_F(SimulationOfAJob, ARunEndedAtOnceIsReportedAsSuch) {
         options.codes.push_back({"setup.exe", 4});
         testing::internal::CaptureStderr();
         KeptReport report;
-        Simulate(options, report);
-        EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("strtoul: ", 0), 0u);
+        EXPECT_TRUE(Simulate(options, report));
+        // Said once, though the run printed and was simulated twice.
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "strtoul: " + std::string(std::strerror(ERANGE)) + "\n");
         ASSERT_EQ(report.runs.size(), 1u);
-        const SimulatedRunReport& run = report.runs[0];
+        const SimulatedRunReport& run = report.runs[0].run;
+        const std::string& log = report.runs[0].log;
         EXPECT_EQ(run.exitCode, 1u);
         EXPECT_TRUE(run.endedAtOnce);
         EXPECT_EQ(run.restart, MachineRestart::None);
-        EXPECT_EQ(run.log.find("returns error"), std::string::npos) << run.log;
+        EXPECT_EQ(log.find("returns error"), std::string::npos) << log;
         // Not a pending restart, which exit code 1 means after an autonomic run that ended.
         EXPECT_NE(report.texts[0].find("-- exit code 1 (0x1): the runner ended at once (an omit item out of range)\n"),
                   std::string::npos)
@@ -180,14 +239,44 @@ TEST_F(SimulationOfAJob, TheRunsLimitThatStopsARestartChainIsSaid) {
         Simulate(options, report);
         EXPECT_EQ(report.runs.size(), static_cast<std::size_t>(runs));
         EXPECT_EQ(report.stoppedByLimit, runs < 3);
-        EXPECT_EQ(report.runs.back().restart == MachineRestart::Now, runs < 3);
+        EXPECT_EQ(report.runs.back().run.restart == MachineRestart::Now, runs < 3);
     }
-    SimulatedRunReport run;
-    run.restart = MachineRestart::Now;
+    WrittenRun run;
+    run.run.restart = MachineRestart::Now;
     EXPECT_NE(Written<SimulationText>({run}, nullptr, true)
                   .find("== stopped after 1 run (--runs): the machine restarts and the job goes on\n"),
               std::string::npos);
     EXPECT_EQ(Written<SimulationText>({run}, nullptr, false).find("== stopped"), std::string::npos);
+}
+
+// A run that prints is simulated twice, its log the first time and its
+// console the second. Where the real machine changes in between (here the
+// update file is removed once the first time has logged its end), the second
+// time does not end as the first, and the simulation says so.
+struct ChangingMachine : KeptReport {
+    std::string removed;
+    void Log(const char* bytes, std::size_t size) override {
+        KeptReport::Log(bytes, size);
+        if (!removed.empty() && runs.back().log.find("Ostmerrow returns error") != std::string::npos) {
+            std::remove(removed.c_str());
+            removed.clear();
+        }
+    }
+};
+
+TEST_F(SimulationOfAJob, ARunThatEndsOtherwiseTheSecondTimeIsSaid) {
+    const SimulateOptions options = Options({"0 000 setup.exe"}, "plain");
+    KeptReport unchanged;
+    EXPECT_TRUE(Simulate(options, unchanged));
+    ASSERT_EQ(unchanged.runs.size(), 1u);
+    EXPECT_EQ(unchanged.runs[0].console.rfind("Jetzt gehts los", 0), 0u) << unchanged.runs[0].console;
+    EXPECT_NE(unchanged.runs[0].log.find("update.txt"), std::string::npos) << unchanged.runs[0].log;
+
+    ChangingMachine changing;
+    changing.removed = PathOf("fw/update.txt");
+    EXPECT_FALSE(Simulate(options, changing));
+    EXPECT_TRUE(changing.removed.empty());
+    EXPECT_FALSE(Exists("fw/update.txt"));
 }
 
 }  // namespace

@@ -157,6 +157,8 @@ std::size_t WriteStream(std::FILE* stream, const void* data, std::size_t size) {
 }
 std::FILE* OpenLogFile(const char* name) { return Fails("open log") ? nullptr : std::fopen(name, "a+"); }
 void CloseLogFile(std::FILE* log) { std::fclose(log); }
+std::FILE* StandardOutput() { return stdout; }
+std::FILE* StandardError() { return stderr; }
 
 int OpenMachineKey(const char* keyPath, std::uint32_t, RegistryKey* key) {
     if (Fails("open key")) return Record(std::string("open key ") + keyPath, 5);

@@ -4,11 +4,11 @@
 // (real_machine.h): where the runner only reads (the argument file,
 // directory listings, file existence and identity, the files a copy reads),
 // and whether each of its writes would succeed; and it holds in memory
-// everything a run changes: the argument file as the journal, the
-// run log, the files the runs create or delete, the registry values, the agent
-// service, the restart, the environment and the answers of the commands.
-// Nothing on the real machine is written, created, deleted, started or
-// restarted.
+// everything a run changes: the argument file as the journal, the files the
+// runs create or delete, the registry values, the agent service, the restart,
+// the environment and the answers of the commands. What a run writes (its
+// log, its console, its errors) is handed on as it is written. Nothing on the
+// real machine is written, created, deleted, started or restarted.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/simulated/stream_capture.h"
 
 namespace platform {
 
@@ -44,7 +45,6 @@ struct NotedFile {
 
 /// What one run did that the machine keeps apart from the rest.
 struct SimulatedRun {
-    std::string log;            ///< the run log's text as this run wrote it
     bool restartedNow = false;  ///< an immediate restart was started
     /// The argument file this run opened (its key in `journals`), empty when none.
     std::string journalKey;
@@ -76,18 +76,23 @@ struct SimulatedMachine {
 /// The one machine every simulated platform call works on.
 SimulatedMachine& Machine();
 
+/// Where a run's output goes as the run writes it: its run log, what it
+/// prints on standard output (the console) and on standard error.
+struct RunOutputs {
+    OutputSink log;
+    OutputSink console;
+    OutputSink errors;
+};
+
 /// Starts a run on the machine as after a boot: a fresh environment, no
-/// restart, nothing logged.
-void StartSimulatedRun();
-/// Ends the run: its log collected. The run's record stays in `Machine().run`.
+/// restart, nothing logged; its output goes to `outputs`. Throws
+/// std::bad_alloc when the run's output streams cannot be made.
+void StartSimulatedRun(RunOutputs outputs);
+/// Ends the run: every byte of its output handed on, its streams closed. The
+/// run's record stays in `Machine().run`.
 void FinishSimulatedRun();
 /// The identity of the directory entry `path` names (real::PathIdentity), by
 /// which the machine keeps files: one key whatever path names the entry.
 std::string SimulatedPathKey(const std::string& path);
-
-/// While captured, what the program writes to its standard output is kept
-/// instead of written; EndConsoleCapture gives it back and restores the output.
-void BeginConsoleCapture();
-std::string EndConsoleCapture();
 
 }  // namespace platform

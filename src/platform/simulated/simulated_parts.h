@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "platform/simulated/stream_capture.h"
 
 namespace platform {
 
@@ -13,6 +16,12 @@ struct SimulatedRunParts {
     std::string journalPath;  ///< the argument file as the run opened it
     bool logOpened = false;
     std::string logKey;  ///< the run log's path key
+    OutputSink logSink;  ///< where the run log's bytes go once it is opened
+    /// The run's streams while they are open: the log, standard output and
+    /// standard error.
+    std::FILE* log = nullptr;
+    std::FILE* console = nullptr;
+    std::FILE* errors = nullptr;
     /// The environment as the run changed it, over the process's own.
     std::map<std::string, std::string> environment;
     /// Where the search for the record that runs stands in the argument file:

@@ -1,5 +1,5 @@
 // The capture on the host build: a stream of the C library's own whose writes
-// append to a text, so that a run pays no system call for its log lines.
+// call the sink, so that a run pays no system call for its log lines.
 #include <cstdio>
 
 #include "platform/simulated/stream_capture.h"
@@ -7,15 +7,13 @@
 namespace platform {
 
 struct StreamCapture::State {
-    std::string text;
-    std::FILE* stream = nullptr;
-    std::FILE* savedOutput = nullptr;
+    OutputSink sink;
 };
 
 namespace {
 
-ssize_t Append(void* cookie, const char* bytes, std::size_t size) {
-    static_cast<std::string*>(cookie)->append(bytes, size);
+ssize_t HandOn(void* cookie, const char* bytes, std::size_t size) {
+    (*static_cast<OutputSink*>(cookie))(bytes, size);
     return static_cast<ssize_t>(size);
 }
 
@@ -26,36 +24,16 @@ int CloseNothing(void*) { return 0; }
 StreamCapture::StreamCapture() : state_(new State) {}
 StreamCapture::~StreamCapture() = default;
 
-std::FILE* StreamCapture::Open() {
+// The host build writes a line end as it is in either mode.
+std::FILE* StreamCapture::Open(OutputSink sink, bool /*textMode*/) {
+    state_->sink = std::move(sink);
     cookie_io_functions_t functions = {};
-    functions.write = Append;
+    functions.write = HandOn;
     functions.close = CloseNothing;
-    return fopencookie(&state_->text, "w", functions);
+    return fopencookie(&state_->sink, "w", functions);
 }
 
-std::string StreamCapture::Finish() {
-    std::string text;
-    text.swap(state_->text);
-    return text;
-}
-
-// The C library of the host build lets a program point stdout elsewhere.
-bool StreamCapture::BeginStandardOutput() {
-    std::fflush(stdout);
-    state_->stream = Open();
-    if (state_->stream == nullptr) return false;
-    state_->savedOutput = stdout;
-    stdout = state_->stream;
-    return true;
-}
-
-std::string StreamCapture::EndStandardOutput() {
-    if (state_->stream == nullptr) return std::string();
-    std::fflush(stdout);
-    stdout = state_->savedOutput;
-    std::fclose(state_->stream);
-    state_->stream = nullptr;
-    return Finish();
-}
+// Closing the stream wrote its last bytes through.
+void StreamCapture::Finish() {}
 
 }  // namespace platform

@@ -1,9 +1,10 @@
 // The capture on Windows: the runtime has no streams of its own kind, so the
-// bytes go through a pipe that a thread empties into the text as they come.
+// bytes go through a pipe that a thread hands on to the sink as they come.
 #include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
+#include <system_error>
 #include <thread>
 
 #include "platform/simulated/stream_capture.h"
@@ -11,9 +12,8 @@
 namespace platform {
 
 struct StreamCapture::State {
-    std::string text;
+    OutputSink sink;
     std::thread reader;
-    int savedOutput = -1;
 };
 
 namespace {
@@ -24,69 +24,41 @@ constexpr unsigned kPipeSize = 65536;
 
 StreamCapture::StreamCapture() : state_(new State) {}
 
-StreamCapture::~StreamCapture() {
-    if (state_->reader.joinable()) state_->reader.join();
-}
+StreamCapture::~StreamCapture() { Finish(); }
 
-namespace {
-
-// Gives the pipe's write end, in text mode as the runner's log and console
-// are written; the thread reads the other end, as it is, until every write end
-// is closed.
-int StartReader(std::string* text, std::thread* reader) {
+// The pipe's write end has the mode asked for; the thread reads the other
+// end as it is until the write end is closed.
+std::FILE* StreamCapture::Open(OutputSink sink, bool textMode) {
+    Finish();
+    state_->sink = std::move(sink);
     int ends[2] = {-1, -1};
-    if (_pipe(ends, kPipeSize, _O_TEXT | _O_NOINHERIT) != 0) return -1;
+    if (_pipe(ends, kPipeSize, (textMode ? _O_TEXT : _O_BINARY) | _O_NOINHERIT) != 0) return nullptr;
     _setmode(ends[0], _O_BINARY);
+    std::FILE* stream = _fdopen(ends[1], textMode ? "w" : "wb");
+    if (stream == nullptr) {
+        _close(ends[0]);
+        _close(ends[1]);
+        return nullptr;
+    }
     const int readEnd = ends[0];
-    *reader = std::thread([readEnd, text] {
-        char chunk[kPipeSize];
-        int got = 0;
-        while ((got = _read(readEnd, chunk, sizeof chunk)) > 0) text->append(chunk, static_cast<std::size_t>(got));
+    OutputSink* handOn = &state_->sink;
+    try {
+        state_->reader = std::thread([readEnd, handOn] {
+            char chunk[kPipeSize];
+            int got = 0;
+            while ((got = _read(readEnd, chunk, sizeof chunk)) > 0) (*handOn)(chunk, static_cast<std::size_t>(got));
+            _close(readEnd);
+        });
+    } catch (const std::system_error&) {
+        std::fclose(stream);
         _close(readEnd);
-    });
-    return ends[1];
-}
-
-}  // namespace
-
-std::FILE* StreamCapture::Open() {
-    const int writeEnd = StartReader(&state_->text, &state_->reader);
-    if (writeEnd < 0) return nullptr;
-    std::FILE* stream = _fdopen(writeEnd, "w");
-    if (stream == nullptr) _close(writeEnd);
+        return nullptr;
+    }
     return stream;
 }
 
-std::string StreamCapture::Finish() {
+void StreamCapture::Finish() {
     if (state_->reader.joinable()) state_->reader.join();
-    std::string text;
-    text.swap(state_->text);
-    return text;
-}
-
-bool StreamCapture::BeginStandardOutput() {
-    std::fflush(stdout);
-    const int writeEnd = StartReader(&state_->text, &state_->reader);
-    if (writeEnd < 0) return false;
-    state_->savedOutput = _dup(1);
-    if (state_->savedOutput < 0 || _dup2(writeEnd, 1) != 0) {
-        _close(writeEnd);
-        if (state_->savedOutput >= 0) _close(state_->savedOutput);
-        state_->savedOutput = -1;
-        Finish();
-        return false;
-    }
-    _close(writeEnd);
-    return true;
-}
-
-std::string StreamCapture::EndStandardOutput() {
-    if (state_->savedOutput < 0) return std::string();
-    std::fflush(stdout);
-    _dup2(state_->savedOutput, 1);
-    _close(state_->savedOutput);
-    state_->savedOutput = -1;
-    return Finish();
 }
 
 }  // namespace platform
