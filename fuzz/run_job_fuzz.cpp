@@ -144,9 +144,8 @@ Step ExpectedStep(const std::string& recordText, const Options& options, std::ve
 }
 
 // True when some omit list of the job could hold an item out of range, which
-// ends the process (a defined end that the unit tests cover). Looked for in
-// the text with every placeholder replaced, which holds every digit run of
-// the commands in full.
+// ends the run at once. Looked for in the text with every placeholder
+// replaced, which holds every digit run of the commands in full.
 bool MayEndOnOmitRange(const std::string& text, const Options& options) {
     std::string replaced;
     std::size_t from = 0;
@@ -201,7 +200,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int& result : results) result = input.Int16();
     const std::string file = input.Rest();
     const std::string text = file.substr(0, file.find('\0'));  // the text ends at a zero byte
-    if (MayEndOnOmitRange(text, options)) return -1;
 
     Fake().argumentFile = std::vector<char>(file.begin(), file.end());
     Fake().runResults = results;
@@ -219,6 +217,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run.logFile = std::fopen("/dev/null", "w");  // every log line is written, and goes nowhere
     const std::uint32_t exitCode = RunJob(run);
     FUZZ_CHECK(run.logFile == nullptr);  // closed by the run
+    // An omit item out of range ends the run at once, with exit code 1.
+    FUZZ_CHECK(!run.endedAtOnce || (MayEndOnOmitRange(text, options) && exitCode == ExitEndedAtOnce));
 
     const std::string after(Fake().argumentFile->begin(), Fake().argumentFile->end());
     FUZZ_CHECK(after.size() == file.size());
@@ -249,6 +249,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lastWasFlag = step.flag;
         ++ran;
     }
+    // The step whose rules ended the run at once is marked started, its code not written.
+    if (run.endedAtOnce) {
+        FUZZ_CHECK(ran >= 1 && !lastWasFlag);
+        const Record& last = pending[ran - 1];
+        for (std::size_t i = 0; i < 3 && 2 + i < last.length; ++i)
+            expected[last.start + 2 + i] = file[last.start + 2 + i];
+    }
     FUZZ_CHECK(after == expected);  // also: no record behind the first one left pending ran
 
     std::vector<std::string> runCalls;
@@ -258,7 +265,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(runCalls == commandsRun);
 
     const bool noVerdict = EndedWithoutVerdict(exitCode, options.autonomic);
-    if (!walks) {
+    if (run.endedAtOnce) {
+        // Checked above: nothing of the run's end happens.
+    } else if (!walks) {
         FUZZ_CHECK(ran == 0 && exitCode == ErrArgFile);
     } else if (ran < pending.size()) {
         // The walk ended early: behind a step whose rules gave a verdict.
