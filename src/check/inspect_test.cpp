@@ -32,6 +32,18 @@ protected:
         }
         return found;
     }
+
+    // A whole argument file, checked with `options`, and its findings as Found gives them.
+    struct TextCase {
+        const char* label;
+        std::string text;
+        std::vector<std::string> expected;
+        CheckOptions options;
+    };
+
+    static void ExpectFindings(const std::vector<TextCase>& cases) {
+        for (const TextCase& c : cases) EXPECT_EQ(Found(c.text, c.options), c.expected) << c.label;
+    }
 };
 
 CheckOptions With(bool update, bool autonomic, bool preinstall) {
@@ -114,13 +126,7 @@ TEST_F(InspectTest, EachRecordFindingAtItsLine) {
 
 TEST_F(InspectTest, FindingsOfTheSectionsAndTheText) {
     const std::string runtime = "[Runtime]\r\nFWPATH=" + dir_.string() + "\r\n";
-    struct Case {
-        const char* label;
-        std::string text;
-        std::vector<std::string> expected;
-        CheckOptions options;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<TextCase> cases = {
         {"no command section", runtime + "[Manager]\r\n", {"section-missing:1"}, {}},
         {"no end marker", runtime + "[Commands]\r\n0 000 x\r\n", {"section-end-missing:1"}, {}},
         {"end before start", runtime + "[Manager]\r\n[Commands]\r\n0 000 x\r\n", {"section-end-first:3"}, {}},
@@ -166,9 +172,7 @@ TEST_F(InspectTest, FindingsOfTheSectionsAndTheText) {
          {"fwpath-blanks-quotes:2", "fwpath-not-here:2"},
          {}},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Found(c.text, c.options), c.expected) << c.label;
-    }
+    ExpectFindings(cases);
 }
 
 TEST_F(InspectTest, EncodingsTheRunnerCannotRead) {
@@ -181,27 +185,21 @@ TEST_F(InspectTest, EncodingsTheRunnerCannotRead) {
         utf16be += std::string{'\0', c};
         utf16NoMark += std::string{c, '\0'};
     }
-    struct Case {
-        const char* label;
-        std::string text;
-        std::vector<std::string> expected;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<TextCase> cases = {
         // Only the mark is reported: the header behind it still starts its line.
-        {"UTF-8 with byte-order mark", "\xEF\xBB\xBF" + job, {"byte-order-mark:1"}},
+        {"UTF-8 with byte-order mark", "\xEF\xBB\xBF" + job, {"byte-order-mark:1"}, {}},
         {"mark and a header inside a line",
          "\xEF\xBB\xBF; [Commands] below\r\n" + job,
-         {"byte-order-mark:1", "header-in-text:1"}},
-        {"UTF-16 little-endian", utf16le, {"utf16:1"}},
-        {"UTF-16 big-endian", utf16be, {"utf16:1"}},
-        {"UTF-16 without mark", utf16NoMark, {"utf16:1"}},
+         {"byte-order-mark:1", "header-in-text:1"},
+         {}},
+        {"UTF-16 little-endian", utf16le, {"utf16:1"}, {}},
+        {"UTF-16 big-endian", utf16be, {"utf16:1"}, {}},
+        {"UTF-16 without mark", utf16NoMark, {"utf16:1"}, {}},
         // A lone zero byte at the start is no UTF-16.
-        {"zero byte first", std::string(1, '\0') + job, {"nul-byte:1", "runtime-missing:1", "section-missing:1"}},
-        {"ANSI", job, {}},
+        {"zero byte first", std::string(1, '\0') + job, {"nul-byte:1", "runtime-missing:1", "section-missing:1"}, {}},
+        {"ANSI", job, {}, {}},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Found(c.text), c.expected) << c.label;
-    }
+    ExpectFindings(cases);
     const CheckReport mark = InspectArgumentFile("\xEF\xBB\xBF" + job, CheckOptions());
     ASSERT_EQ(mark.findings.size(), 1u);
     EXPECT_EQ(mark.findings[0].severity, Severity::Warning);
@@ -221,13 +219,7 @@ TEST_F(InspectTest, FilesWithoutLinesAreNamedForWhatTheyAre) {
     for (const char c : job) {
         if (c != '\n') bareCarriageReturns += c;
     }
-    struct Case {
-        const char* label;
-        std::string text;
-        std::vector<std::string> expected;
-        CheckOptions options;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<TextCase> cases = {
         {"empty", "", {"file-empty:1"}, {}},
         {"empty, autonomic update", "", {"file-empty:1"}, With(true, true, false)},
         {"carriage returns alone", bareCarriageReturns, {"line-ends-cr:1"}, {}},
@@ -246,9 +238,7 @@ TEST_F(InspectTest, FilesWithoutLinesAreNamedForWhatTheyAre) {
         {"one line without any line end", "[Runtime]", {"runtime-missing:1", "section-missing:1"}, {}},
         {"a zero byte alone", std::string(1, '\0'), {"nul-byte:1", "runtime-missing:1", "section-missing:1"}, {}},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Found(c.text, c.options), c.expected) << c.label;
-    }
+    ExpectFindings(cases);
     const CheckReport empty = InspectArgumentFile("", CheckOptions());
     ASSERT_EQ(empty.findings.size(), 1u);
     EXPECT_EQ(empty.findings[0].severity, Severity::Error);
@@ -406,13 +396,7 @@ TEST_F(InspectTest, CommandLongerThanTheInterpreterTakes) {
 TEST_F(InspectTest, Utf8TextWhereTheRunnerReadsAnsi) {
     const std::string runtime = "[Runtime]\r\nFWPATH=";
     const std::string commands = "\r\n[Commands]\r\n0 000 x\r\n[Manager]\r\n";
-    struct Case {
-        const char* label;
-        std::string text;
-        std::vector<std::string> expected;
-        CheckOptions options;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<TextCase> cases = {
         {"FWPATH in UTF-8",
          runtime + "C:\\upd\\caf\xC3\xA9" + commands,
          {"fwpath-not-here:2", "utf8-text:2"},
@@ -432,9 +416,7 @@ TEST_F(InspectTest, Utf8TextWhereTheRunnerReadsAnsi) {
         {"a started record", Job({"1 000 copy caf\xC3\xA9.txt x"}), {"record-started:4"}, On(WindowsSystem())},
         {"a comment", Job({"; caf\xC3\xA9"}), {}, On(WindowsSystem())},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Found(c.text, c.options), c.expected) << c.label;
-    }
+    ExpectFindings(cases);
     const CheckReport report =
         InspectArgumentFile(Job({"0 000 copy caf\xC3\xA9.txt \xE2\x82\xAC"}), On(WindowsSystem()));
     ASSERT_EQ(report.findings.size(), 1u);

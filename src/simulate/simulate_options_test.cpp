@@ -11,8 +11,7 @@ namespace {
 std::string Parse(std::vector<const char*> words, SimulateOptions* options) {
     words.insert(words.begin(), "ostmerrow-simulate");
     ToolCommandLine line;
-    const std::string wrong =
-        ReadToolCommandLine(SimulateTool(), static_cast<int>(words.size()), words.data(), &line);
+    const std::string wrong = ReadToolCommandLine(SimulateTool(), static_cast<int>(words.size()), words.data(), &line);
     return wrong.empty() ? TakeSimulateOptions(line, options) : wrong;
 }
 

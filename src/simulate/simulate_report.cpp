@@ -60,25 +60,18 @@ void SimulationText::BeginRun(const std::vector<std::string>& words) {
     std::fprintf(out_, "== run %zu:", ++runs_);
     for (const std::string& word : words) std::fprintf(out_, " %s", ShownOnOneLine(word).c_str());
     std::fputs("\n-- log\n", out_);
-    inLog_ = true;
 }
 
 void SimulationText::Log(const char* bytes, std::size_t size) { lines_.Put(out_, bytes, size); }
 
 void SimulationText::EndLog() {
-    if (!inLog_) return;
     lines_.End(out_);
     std::fputs("-- console\n", out_);
-    inLog_ = false;
 }
 
-void SimulationText::Console(const char* bytes, std::size_t size) {
-    EndLog();
-    lines_.Put(out_, bytes, size);
-}
+void SimulationText::Console(const char* bytes, std::size_t size) { lines_.Put(out_, bytes, size); }
 
 void SimulationText::EndRun(const SimulatedRunReport& run) {
-    EndLog();
     lines_.End(out_);
     std::fputs("-- journal\n", out_);
     bool changed = false;
@@ -116,24 +109,15 @@ void SimulationJson::BeginRun(const std::vector<std::string>& words) {
         separator = ",";
     }
     std::fputs("],\"log\":\"", out_);
-    inLog_ = true;
 }
 
 void SimulationJson::Log(const char* bytes, std::size_t size) { WriteJsonStringPiece(out_, bytes, size); }
 
-void SimulationJson::EndLog() {
-    if (!inLog_) return;
-    std::fputs("\",\"console\":\"", out_);
-    inLog_ = false;
-}
+void SimulationJson::EndLog() { std::fputs("\",\"console\":\"", out_); }
 
-void SimulationJson::Console(const char* bytes, std::size_t size) {
-    EndLog();
-    WriteJsonStringPiece(out_, bytes, size);
-}
+void SimulationJson::Console(const char* bytes, std::size_t size) { WriteJsonStringPiece(out_, bytes, size); }
 
 void SimulationJson::EndRun(const SimulatedRunReport& run) {
-    EndLog();
     std::fputs("\",\"journal\":[", out_);
     const char* separator = "";
     if (run.journalBefore != nullptr) {

@@ -33,16 +33,14 @@ public:
     explicit SimulationText(std::FILE* out) : out_(out) {}
     void BeginRun(const std::vector<std::string>& words) override;
     void Log(const char* bytes, std::size_t size) override;
+    void EndLog() override;
     void Console(const char* bytes, std::size_t size) override;
     void EndRun(const SimulatedRunReport& run) override;
     void End(const std::vector<char>* journal, bool stoppedByLimit) override;
 
 private:
-    void EndLog();
-
     std::FILE* out_;
     std::size_t runs_ = 0;
-    bool inLog_ = false;
     ShownLines lines_;
 };
 
@@ -53,14 +51,12 @@ public:
     explicit SimulationJson(std::FILE* out) : out_(out) {}
     void BeginRun(const std::vector<std::string>& words) override;
     void Log(const char* bytes, std::size_t size) override;
+    void EndLog() override;
     void Console(const char* bytes, std::size_t size) override;
     void EndRun(const SimulatedRunReport& run) override;
     void End(const std::vector<char>* journal, bool stoppedByLimit) override;
 
 private:
-    void EndLog();
-
     std::FILE* out_;
     std::size_t runs_ = 0;
-    bool inLog_ = false;
 };

@@ -196,6 +196,7 @@ bool Simulate(const SimulateOptions& options, SimulationWriter& writer) {
         SimulatedRunReport run = RunOnce(
             words, {[&writer](const char* bytes, std::size_t size) { writer.Log(bytes, size); },
                     [&consoleBytes](const char*, std::size_t size) { consoleBytes += size; }, WriteToStandardError});
+        writer.EndLog();
         if (consoleBytes != 0) {
             const std::string firstEnd = EndOfRun(run);
             ReturnToRunStart(std::move(start));

@@ -36,7 +36,8 @@ struct SimulatedRunReport {
 
 /// Takes the report piece by piece as the simulation goes, the run log and the
 /// console as the run writes them, so that no part of a long job's report is
-/// held. For each run: BeginRun, its whole log, its whole console, EndRun.
+/// held. For each run: BeginRun, its whole log, EndLog, its whole console,
+/// EndRun.
 class SimulationWriter {
 public:
     virtual ~SimulationWriter() = default;
@@ -44,7 +45,9 @@ public:
     virtual void BeginRun(const std::vector<std::string>& words) = 0;
     /// The next bytes of the run log.
     virtual void Log(const char* bytes, std::size_t size) = 0;
-    /// The next bytes the run printed; the log has ended.
+    /// The log has ended.
+    virtual void EndLog() = 0;
+    /// The next bytes the run printed.
     virtual void Console(const char* bytes, std::size_t size) = 0;
     /// The run has ended.
     virtual void EndRun(const SimulatedRunReport& run) = 0;

@@ -29,14 +29,16 @@ std::string Written(const std::vector<WrittenRun>& runs, const std::vector<char>
     std::FILE* file = std::tmpfile();
     if (file == nullptr) return std::string();
     Writer writer(file);
+    const auto inPieces = [pieceSize](const std::string& text, auto put) {
+        for (std::size_t at = 0; at < text.size(); at += pieceSize) {
+            put(text.data() + at, std::min(pieceSize, text.size() - at));
+        }
+    };
     for (const WrittenRun& written : runs) {
         writer.BeginRun(written.run.words);
-        for (std::size_t at = 0; at < written.log.size(); at += pieceSize) {
-            writer.Log(written.log.data() + at, std::min(pieceSize, written.log.size() - at));
-        }
-        for (std::size_t at = 0; at < written.console.size(); at += pieceSize) {
-            writer.Console(written.console.data() + at, std::min(pieceSize, written.console.size() - at));
-        }
+        inPieces(written.log, [&writer](const char* bytes, std::size_t size) { writer.Log(bytes, size); });
+        writer.EndLog();
+        inPieces(written.console, [&writer](const char* bytes, std::size_t size) { writer.Console(bytes, size); });
         writer.EndRun(written.run);
     }
     writer.End(journal, stoppedByLimit);
@@ -170,6 +172,7 @@ struct KeptReport : SimulationWriter {
         runs.back().run.words = words;
     }
     void Log(const char* bytes, std::size_t size) override { runs.back().log.append(bytes, size); }
+    void EndLog() override {}
     void Console(const char* bytes, std::size_t size) override { runs.back().console.append(bytes, size); }
     void EndRun(const SimulatedRunReport& run) override {
         runs.back().run = run;

@@ -42,6 +42,15 @@ int Refused(int error) {
     return error;
 }
 
+// A stream on the null device for a file a run writes, created or replaced,
+// where the real machine would let it be opened so (`refusalOfExisting`).
+std::FILE* OpenWrittenNowhere(const std::string& key, const char* path, int (*refusalOfExisting)(const char*)) {
+    if (WriteRefusal(key, path, refusalOfExisting) != 0) return nullptr;
+    std::FILE* stream = real::OpenNullDevice("wb");
+    if (stream != nullptr) NoteCreated(key, path);
+    return stream;
+}
+
 }  // namespace
 
 int WriteRefusal(const std::string& key, const char* path, int (*refusalOfExisting)(const char*)) {
@@ -148,18 +157,11 @@ std::FILE* OpenFileStream(const char* path, const char* mode) {
         real::SetLastErrorCode(real::MissingError(path));
         return nullptr;
     }
-    if (WriteRefusal(key, path, real::WriteOpenRefusal) != 0) return nullptr;
-    std::FILE* stream = real::OpenNullDevice("wb");
-    if (stream != nullptr) NoteCreated(key, path);
-    return stream;
+    return OpenWrittenNowhere(key, path, real::WriteOpenRefusal);
 }
 
 std::FILE* OpenCopyDestination(const char* path) {
-    const std::string key = SimulatedPathKey(path);
-    if (WriteRefusal(key, path, real::CopyDestinationRefusal) != 0) return nullptr;
-    std::FILE* stream = real::OpenNullDevice("wb");
-    if (stream != nullptr) NoteCreated(key, path);
-    return stream;
+    return OpenWrittenNowhere(SimulatedPathKey(path), path, real::CopyDestinationRefusal);
 }
 
 }  // namespace platform
