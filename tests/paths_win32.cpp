@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -343,6 +344,41 @@ TEST_F(WindowsPaths, LinkNamedLikeAnUpdateFileIsReplacedNotWrittenThrough) {
     EXPECT_EQ(ReadFile("exec/seen-dangling.txt"), "update dangling.txt");
     EXPECT_NE(log.find("delete file sym.txt returns 0\n"), std::string::npos) << log;
     EXPECT_NE(log.find("delete file dangling.txt returns 0\n"), std::string::npos) << log;
+}
+
+// A run log that is not a file of its own: a hard link to a file outside the
+// job, and a symbolic link to one. Each is refused with the one line on
+// standard error, the run goes on, and the file outside keeps its bytes.
+TEST_F(WindowsPaths, RunLogThatIsNoFileOfItsOwnIsRefused) {
+    const fs::path outside = JobDir() / "outside";
+    const fs::path log = JobDir() / "exec" / "Ostmerrow.log";
+    fs::create_directories(JobDir() / "exec");
+    const struct {
+        const char* name;
+        std::function<bool()> make;
+    } cases[] = {
+        {"hard",
+         [&] {
+             return CreateHardLinkW(log.wstring().c_str(), (outside / "hard.log").wstring().c_str(), nullptr) != 0;
+         }},
+        {"sym", [&] { return MakeSymbolicLink(log, outside / "sym.log"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = std::string("outside/") + c.name + ".log";
+        WriteFile(target, "outside");
+        DeleteFileW(log.wstring().c_str());
+        if (!c.make()) {
+            EXPECT_FALSE(UnderWine()) << "a link cannot be made under Wine";
+            continue;
+        }
+        const Run run = RunInExec({"0 000 {probe} write ran.txt"});
+        EXPECT_EQ(run.exitCode, 0u) << run.errors;
+        EXPECT_TRUE(Exists("exec/ran.txt"));
+        EXPECT_EQ(run.errors.rfind("Ostmerrow: the run log " + log.string() + " cannot be opened", 0), 0u)
+            << run.errors;
+        EXPECT_EQ(ReadFile(target), "outside");
+    }
 }
 
 // An update file that cannot be read while another program holds it is not
