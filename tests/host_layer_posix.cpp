@@ -212,26 +212,144 @@ TEST_F(HostLayer, DevicesFifosAndSocketsInTheUpdateAreNotStaged) {
     EXPECT_EQ(ReadFile("plain.txt"), "plain\n");
 }
 
-// Symbolic links in the execution directory named like update files, to a
-// file elsewhere and to nothing: the staged copies replace the links, and
-// nothing is written where they pointed.
+// Links in the execution directory named like update files: symbolic links
+// to a file elsewhere and to nothing, and two hard links to one file outside
+// the job. The staged copies replace the links, and nothing is written where
+// they pointed nor into the file they share.
 TEST_F(HostLayer, StagedCopyReplacesALinkAndWritesNothingWhereItPoints) {
     WriteFile("fw/plain.txt", "plain\n");
     WriteFile("fw/new.txt", "new\n");
+    WriteFile("fw/a.txt", "A-content\n");
+    WriteFile("fw/b.txt", "B-content\n");
     WriteFile("elsewhere/victim.txt", "victim\n");
+    WriteFile("elsewhere/shared.txt", "shared\n");
     fs::create_symlink(JobDir() / "elsewhere" / "victim.txt", JobDir() / "plain.txt");
     fs::create_symlink(JobDir() / "elsewhere" / "created.txt", JobDir() / "new.txt");
+    fs::create_hard_link(JobDir() / "elsewhere" / "shared.txt", JobDir() / "a.txt");
+    fs::create_hard_link(JobDir() / "elsewhere" / "shared.txt", JobDir() / "b.txt");
 
     WriteArgFile("{dir}/fw", {"0 000 flag abort_ne 0", "0 000 {probe} exit 3"});
     const Run run = RunPlain();
     EXPECT_EQ(run.exitCode, 2u) << run.errors;
     EXPECT_EQ(ReadFile("elsewhere/victim.txt"), "victim\n");
     EXPECT_FALSE(Exists("elsewhere/created.txt"));
-    for (const char* name : {"plain.txt", "new.txt"}) {
+    EXPECT_EQ(ReadFile("elsewhere/shared.txt"), "shared\n");
+    EXPECT_EQ(fs::hard_link_count(JobDir() / "elsewhere" / "shared.txt"), 1u);
+    for (const char* name : {"plain.txt", "new.txt", "a.txt", "b.txt"}) {
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(JobDir() / name))) << name;
+        EXPECT_EQ(ReadFile(std::string("fw/") + name), ReadFile(name)) << name;
     }
-    EXPECT_EQ(ReadFile("plain.txt"), "plain\n");
-    EXPECT_EQ(ReadFile("new.txt"), "new\n");
+    for (const auto& entry : fs::directory_iterator(JobDir())) {
+        EXPECT_EQ(entry.path().filename().string().rfind("~ostmerrow-", 0), std::string::npos) << entry.path();
+    }
+}
+
+// A run log the run may not write through: a symbolic link to a file
+// elsewhere, one to nothing, a hard link to a file outside the job, and a
+// FIFO, with and without a reader, which would keep the run waiting once its
+// pipe is full. Each is refused with the one line on standard error; the run
+// goes on, and nothing is written where the log would have led.
+TEST_F(HostLayer, RunLogThatIsNoFileOfItsOwnIsRefused) {
+    const fs::path log = JobDir() / "Ostmerrow.log";
+    const fs::path target = JobDir() / "elsewhere" / "target.log";
+    const auto targetFile = [&] { WriteFile("elsewhere/target.log", "target\n"); };
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        bool reader;       // a reader holds the FIFO open meanwhile
+        bool targetThere;  // the target stays, with its bytes
+    } cases[] = {
+        {"link to a file",
+         [&] {
+             targetFile();
+             fs::create_symlink(target, log);
+         },
+         false, true},
+        {"link to nothing", [&] { fs::create_symlink(target, log); }, false, false},
+        {"hard link",
+         [&] {
+             targetFile();
+             fs::create_hard_link(target, log);
+         },
+         false, true},
+        {"FIFO", [&] { mkfifo(log.c_str(), 0600); }, false, false},
+        {"FIFO with a reader", [&] { mkfifo(log.c_str(), 0600); }, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(JobDir() / "elsewhere");
+        fs::remove(log);
+        fs::remove(JobDir() / "ran.txt");
+        c.make();
+        const int reader = c.reader ? open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        const Run run = RunPlainJob({"0 000 {probe} write ran.txt"});
+        EXPECT_EQ(run.exitCode, 0u) << run.errors;
+        EXPECT_TRUE(Exists("ran.txt"));
+        EXPECT_EQ(run.errors.rfind("Ostmerrow: the run log " + log.string() + " cannot be opened", 0), 0u)
+            << run.errors;
+        if (c.reader) {
+            char byte = 0;
+            EXPECT_LE(read(reader, &byte, 1), 0);
+            close(reader);
+        }
+        EXPECT_EQ(ScratchDirectory::BytesOf(target), c.targetThere ? "target\n" : "");
+        EXPECT_EQ(fs::exists(target), c.targetThere);
+    }
+}
+
+// A run started with its standard streams closed: they are the null device
+// before anything is opened, so neither the log nor the argument file takes
+// their numbers, and the console lines of -d and what the commands print go
+// nowhere instead of over the journal or into the log.
+TEST_F(HostLayer, ClosedStandardStreamsAreTheNullDevice) {
+    WriteFile("fw/one.txt", "one\n");
+    WriteArgFile("{dir}/fw", {"0 000 {probe} print printed", "0 000 {probe} exit 0"});
+    const Run run = RunProgram("/bin/sh", "-c 'exec " + ProgramPath() + " {dir} {dir}/gf.arg -d 0<&- 1>&- 2>&-'");
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(ReadFile("gf.arg").rfind("[Runtime]\r\n", 0), 0u) << ReadFile("gf.arg");
+    EXPECT_EQ(JournalCodes(), (Codes{"1 000", "1 000"}));
+    EXPECT_EQ(LogText().rfind("\n*********+", 0), 0u) << LogText();
+    EXPECT_FALSE(LogHas("Jetzt gehts los")) << LogText();
+    EXPECT_FALSE(LogHas("\nprinted")) << LogText();
+    EXPECT_EQ(LoggedExitCode(), 0u);
+}
+
+// An update directory that may be read but not searched (here by a user who
+// does not own it): its listing gives "." and ".." too, whose kind cannot be
+// read there, and neither is ever an update file. Its one file is counted,
+// and cannot be staged.
+TEST_F(HostLayer, UpdateDirectoryThatCannotBeSearchedListsNoDotEntries) {
+    const bool root = geteuid() == 0;
+    if (root && !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv to run the job as another user";
+    WriteFile("fw/one.txt", "one\n");
+    WriteArgFile("{dir}/fw", {"0 000 {probe} exit 0"});
+    // The job is the other user's to run: its directory and its journal.
+    fs::permissions(JobDir(), fs::perms::all);
+    fs::permissions(JobDir() / "gf.arg", fs::perms::all);
+    fs::permissions(JobDir() / "fw", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const Run run = root ? RunProgram("/usr/bin/setpriv", "--reuid=65534 --regid=65534 --clear-groups " +
+                                                              ProgramPath() + " {dir} {dir}/gf.arg")
+                         : RunPlain();
+    fs::permissions(JobDir() / "fw", fs::perms::owner_all, fs::perm_options::add);
+    EXPECT_EQ(run.exitCode, 0u) << run.errors;
+    EXPECT_TRUE(LogHas("NumberOfFiles : 1\n")) << LogText();
+    EXPECT_TRUE(LogHas(" copying file " + InJob("one.txt") + "\n")) << LogText();
+    EXPECT_EQ(JournalCodes(), (Codes{"1 000"}));
+}
+
+// A file name holding a line end or another control byte can neither split
+// the log's lines (and forge one) nor steer a terminal that shows the log:
+// each such byte is written as \xHH, and the file is staged and deleted under
+// its own name.
+TEST_F(HostLayer, ControlBytesOfNamesAreShownEscapedInTheLog) {
+    WriteFile("fw/forged\nOstmerrow returns error 0x0\x1b[2K.txt", "forged\n");
+    WriteArgFile("{dir}/fw", {"0 000 {probe} exit 0"});
+    ExpectExit(RunPlain(), 0);
+    const std::string shown = "forged\\x0AOstmerrow returns error 0x0\\x1B[2K.txt";
+    EXPECT_TRUE(LogHas("Copy file from " + InJob("fw/") + shown + " to " + InJob(shown) + "\n")) << LogText();
+    EXPECT_TRUE(LogHas("delete file " + shown + " returns 0\n")) << LogText();
+    const std::string log = LogText();
+    EXPECT_EQ(log.find("\nOstmerrow returns error"), log.rfind("\nOstmerrow returns error")) << log;
 }
 
 // What /bin/sh gives back, as the run reads it: a command line too long to

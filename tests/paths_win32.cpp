@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -343,6 +344,65 @@ TEST_F(WindowsPaths, LinkNamedLikeAnUpdateFileIsReplacedNotWrittenThrough) {
     EXPECT_EQ(ReadFile("exec/seen-dangling.txt"), "update dangling.txt");
     EXPECT_NE(log.find("delete file sym.txt returns 0\n"), std::string::npos) << log;
     EXPECT_NE(log.find("delete file dangling.txt returns 0\n"), std::string::npos) << log;
+}
+
+// A run started without standard handles: Windows finds the standard streams
+// by handle, not by the lowest free number, so neither the log nor the
+// argument file becomes one, and the console lines of -d and what the
+// commands print go nowhere.
+TEST_F(WindowsPaths, MissingStandardHandlesAreTakenByNoFile) {
+    const fs::path exec = JobDir() / "exec";
+    fs::create_directories(exec);
+    fs::create_directories(JobDir() / "fw");
+    WriteFile("exec/gf.arg", Job({"0 000 {probe} print printed", "0 000 {probe} exit 0"}));
+    const std::wstring program = fs::path(ProgramPath()).wstring();
+    EXPECT_EQ(
+        RunAndWait(L"\"" + program + L"\" \"" + exec.wstring() + L"\" \"" + (exec / "gf.arg").wstring() + L"\" -d",
+                   JobDir(), fs::path(), true),
+        0u);
+    const std::string journal = WithoutCarriageReturns(ReadFile("exec/gf.arg"));
+    EXPECT_EQ(journal.rfind("[Runtime]\n", 0), 0u) << journal;
+    EXPECT_NE(journal.find("\n1 000 " + Expand("{probe}") + " exit 0\n"), std::string::npos) << journal;
+    const std::string log = ExecLog();
+    EXPECT_EQ(log.rfind("\n*********+", 0), 0u) << log;
+    EXPECT_EQ(log.find("Jetzt gehts los"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\nprinted"), std::string::npos) << log;
+    EXPECT_NE(log.find("Ostmerrow returns error 0x0\n"), std::string::npos) << log;
+}
+
+// A run log that is not a file of its own: a hard link to a file outside the
+// job, and a symbolic link to one. Each is refused with the one line on
+// standard error, the run goes on, and the file outside keeps its bytes. Wine
+// shows a Unix link as the file it leads to, never as a reparse point, so
+// there only the hard link is tried.
+TEST_F(WindowsPaths, RunLogThatIsNoFileOfItsOwnIsRefused) {
+    const fs::path outside = JobDir() / "outside";
+    const fs::path log = JobDir() / "exec" / "Ostmerrow.log";
+    fs::create_directories(JobDir() / "exec");
+    fs::create_directories(JobDir() / "fw");
+    const struct {
+        const char* name;
+        std::function<bool()> make;
+    } cases[] = {
+        {"hard",
+         [&] {
+             return CreateHardLinkW(log.wstring().c_str(), (outside / "hard.log").wstring().c_str(), nullptr) != 0;
+         }},
+        {"sym", [&] { return !UnderWine() && MakeSymbolicLink(log, outside / "sym.log"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = std::string("outside/") + c.name + ".log";
+        WriteFile(target, "outside");
+        DeleteFileW(log.wstring().c_str());
+        if (!c.make()) continue;
+        const Run run = RunInExec({"0 000 {probe} write ran.txt"});
+        EXPECT_EQ(run.exitCode, 0u) << run.errors;
+        EXPECT_TRUE(Exists("exec/ran.txt"));
+        EXPECT_EQ(run.errors.rfind("Ostmerrow: the run log " + log.string() + " cannot be opened", 0), 0u)
+            << run.errors;
+        EXPECT_EQ(ReadFile(target), "outside");
+    }
 }
 
 // An update file that cannot be read while another program holds it is not

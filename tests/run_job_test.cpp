@@ -134,20 +134,37 @@ TEST_F(RunJob, AutonomicStyleLogsOnlyUnderDebugWithItsOwnHeader) {
 }
 
 // A log that cannot be opened (here a directory of its name) leaves the run
-// unchanged but not silent: one line on standard error names it and why.
-TEST_F(RunJob, RunLogThatCannotBeOpenedIsNamedOnStandardError) {
-    WriteJob(CrLfLines({"[Commands]", "0 000 {probe} write out.txt ran", "[Manager]"}));
+// unchanged but not silent: one line on standard error names it and why, and
+// the failure lines the log would have held follow it there, so that a file
+// that was not staged or an argument file that could not be opened is said.
+TEST_F(RunJob, RunLogThatCannotBeOpenedIsNamedOnStandardErrorWithTheFailures) {
     fs::create_directory(JobDir() / "Ostmerrow.log");
-    for (const char* options : {"", " -d"}) {
+    // A directory of an update file's name: that file cannot be staged.
+    fs::create_directory(JobDir() / "one.txt");
+    const std::string notStaged =
+        "Ostmerrow: ERROR 5 copying file " + JobDir().string() + platform::kPathSeparator + "one.txt\n";
+    const struct {
+        const char* args;
+        std::uint32_t exitCode;
+        std::string failures;  // standard error behind the line about the log
+    } cases[] = {
+        {"{dir} {dir}/gf.arg", 0, notStaged},
+        {"{dir} {dir}/gf.arg -d", 0, notStaged},
+        {"{dir} {dir}/missing.arg", kErrArgFile, "Ostmerrow: open returned error 2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
         fs::remove(JobDir() / "out.txt");
         WriteJob(CrLfLines({"[Commands]", "0 000 {probe} write out.txt ran", "[Manager]"}));
-        const Run run = RunOstmerrow(std::string("{dir} {dir}/gf.arg") + options);
-        EXPECT_EQ(run.exitCode, 0u) << options;
-        EXPECT_TRUE(Exists("out.txt")) << options;
+        WriteFile("fw/one.txt", "one\n");
+        const Run run = RunOstmerrow(c.args);
+        EXPECT_EQ(run.exitCode, ProcessExitCode(c.exitCode));
+        EXPECT_EQ(Exists("out.txt"), c.exitCode == 0);
         const std::string line = "Ostmerrow: the run log " + (JobDir() / "Ostmerrow.log").string() +
                                  " cannot be opened, the run goes on without it: ";
         EXPECT_EQ(run.errors.rfind(line, 0), 0u) << run.errors;
-        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        const std::size_t lineEnd = run.errors.find('\n');
+        EXPECT_EQ(lineEnd == std::string::npos ? "" : run.errors.substr(lineEnd + 1), c.failures);
     }
 }
 

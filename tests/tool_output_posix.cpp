@@ -23,14 +23,22 @@ protected:
         std::string errors;
     };
 
-    // Runs `words` with standard output on `outFd` and
-    // standard error in a file; SIGPIPE has the system's default, as a shell
-    // gives it, whatever this test process does with it.
+    /// For Run: the tool starts without standard input and output.
+    static constexpr int kClosed = -1;
+
+    // Runs `words` with standard output on `outFd` (or without standard input
+    // and output) and standard error in a file; SIGPIPE has the system's
+    // default, as a shell gives it, whatever this test process does with it.
     Ending Run(const std::vector<std::string>& words, int outFd) const {
         const std::string errorFile = (JobDir().parent_path() / "tool-errors.txt").string();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+        if (outFd == kClosed) {
+            posix_spawn_file_actions_addclose(&actions, 0);
+            posix_spawn_file_actions_addclose(&actions, 1);
+        } else {
+            posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+        }
         posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
@@ -108,6 +116,25 @@ TEST_F(ToolOutput, APipeWithoutReaderIsAFailure) {
         EXPECT_NE(ending.errors.find(": cannot write the standard output (Broken pipe)\n"), std::string::npos)
             << ending.errors;
     }
+}
+
+// A tool started without standard input and output: they are the null
+// device before it opens anything, so no file it reads or writes takes their
+// numbers, and its answer goes where a closed stream leads, nowhere, with the
+// exit code of the answer.
+TEST_F(ToolOutput, ClosedStandardStreamsAreTheNullDevice) {
+    WriteArgFile("{dir}", {"0 000 echo x"});
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(null, 0);
+    for (const Answering& tool : Tools()) {
+        SCOPED_TRACE(tool.words[0] + " " + tool.words[1]);
+        const Ending answered = Run(tool.words, null);
+        const Ending closed = Run(tool.words, kClosed);
+        EXPECT_TRUE(closed.exited) << "signal " << closed.code;
+        EXPECT_EQ(closed.code, answered.code) << closed.errors;
+        EXPECT_EQ(closed.errors, answered.errors);
+    }
+    close(null);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 bool HasAnsiForm(const wchar_t* text);
 
 /// Runs `commandLine` with `directory` as current directory and waits for it.
-/// With `errorFile`, its standard error goes there. Its exit code, or
-/// 0xFFFFFFFF when it cannot start.
+/// With `errorFile`, its standard error goes there; `withoutStandardHandles`
+/// starts it with none at all. Its exit code, or 0xFFFFFFFF when it cannot
+/// start.
 std::uint32_t RunAndWait(std::wstring commandLine, const std::filesystem::path& directory,
-                         const std::filesystem::path& errorFile = std::filesystem::path());
+                         const std::filesystem::path& errorFile = std::filesystem::path(),
+                         bool withoutStandardHandles = false);

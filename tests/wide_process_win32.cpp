@@ -13,9 +13,11 @@ bool HasAnsiForm(const wchar_t* text) {
 }
 
 std::uint32_t RunAndWait(std::wstring commandLine, const std::filesystem::path& directory,
-                         const std::filesystem::path& errorFile) {
+                         const std::filesystem::path& errorFile, bool withoutStandardHandles) {
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
+    // Null handles: the program has no standard streams at all.
+    if (withoutStandardHandles) startup.dwFlags = STARTF_USESTDHANDLES;
     HANDLE errors = INVALID_HANDLE_VALUE;
     if (!errorFile.empty()) {
         SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};

@@ -14,7 +14,7 @@ bool WalkCommandSection(RunState& run, const TextView& text, std::size_t section
         return verdict == 0;
     });
     if (reading.end == SectionEnd::RecordWithoutLineEnd) {
-        LogLine(run, "ERROR : corrupted arg file\n");
+        LogFailure(run, "ERROR : corrupted arg file\n");
         return false;
     }
     return true;

@@ -30,12 +30,12 @@ std::string ExecutionDirectory(const RunState& run) {
 std::uint32_t MapAndWalk(RunState& run, platform::ArgumentFile& file) {
     int error = platform::CreateArgumentFileMapping(&file);
     if (error != 0) {
-        LogLine(run, "ERROR %d creating file map\n", error);
+        LogFailure(run, "ERROR %d creating file map\n", error);
         return ErrArgFile;
     }
     error = platform::MapArgumentFileView(&file);
     if (error != 0) {
-        LogLine(run, "ERROR %d creating file view\n", error);
+        LogFailure(run, "ERROR %d creating file view\n", error);
         return ErrArgFile;
     }
     run.journal = &file;
@@ -43,19 +43,20 @@ std::uint32_t MapAndWalk(RunState& run, platform::ArgumentFile& file) {
 
     const std::uint32_t basicResult = ReadBasicParameters(run, text, run.workingDirectory);
     if (basicResult != 0) {
-        LogLine(run, "ERROR %d reading basic parameters\n", static_cast<int>(basicResult));
+        LogFailure(run, "ERROR %d reading basic parameters\n", static_cast<int>(basicResult));
         return ErrArgFile;
     }
     run.execPath = ExecutionDirectory(run);
-    LogLine(run, "basic parameters:\nExecPath : %s\nFwPath : %s\nNumberOfFiles : %d\n", run.execPath->c_str(),
-            run.fwPath ? run.fwPath->c_str() : "", static_cast<int>(run.stagedFiles.size()));
+    LogLine(run, "basic parameters:\nExecPath : %s\nFwPath : %s\nNumberOfFiles : %d\n",
+            ShownOnOneLine(*run.execPath).c_str(), ShownOnOneLine(run.fwPath.value_or("")).c_str(),
+            static_cast<int>(run.stagedFiles.size()));
 
     if (run.autonomic) {
         run.rules.Clear();
     } else {
         const std::uint32_t copyResult = CopyFiles(run);
         if (copyResult != 0) {
-            LogLine(run, "ERROR %d copy files\n", static_cast<int>(copyResult));
+            LogFailure(run, "ERROR %d copy files\n", static_cast<int>(copyResult));
             return ErrArgFile;
         }
         // The commands expect the staged files beside them, and the cleanup
@@ -64,18 +65,19 @@ std::uint32_t MapAndWalk(RunState& run, platform::ArgumentFile& file) {
         // current directory, even by its short name) must not go on elsewhere.
         error = platform::ChangeDirectory(run.execPath->c_str());
         if (error != 0) {
-            LogLine(run, "ERROR %d changing into the execution directory %s\n", error, run.execPath->c_str());
+            LogFailure(run, "ERROR %d changing into the execution directory %s\n", error,
+                       ShownOnOneLine(*run.execPath).c_str());
             return ErrArgFile;
         }
     }
 
     const CommandSection section = FindCommandSection(text, run.updateMode);
     if (section.start == kNotFound) {
-        LogLine(run, "ERROR : command section not found\n");
+        LogFailure(run, "ERROR : command section not found\n");
         return ErrArgFile;
     }
     if (section.end == kNotFound) {
-        LogLine(run, "ERROR : End of command section not found\n");
+        LogFailure(run, "ERROR : End of command section not found\n");
         return ErrArgFile;
     }
     std::uint32_t lastVerdict = 0;
@@ -96,15 +98,15 @@ std::uint32_t ComposeExitCode(const RunState& run, std::uint32_t runResult) {
 
 std::uint32_t RunJob(RunState& run) {
     if (run.inexactWord >= 0) {
-        LogLine(run, "ERROR %s\n", InexactWordText(run.inexactWord, run.argv[run.inexactWord]).c_str());
+        LogFailure(run, "ERROR %s\n", InexactWordText(run.inexactWord, run.argv[run.inexactWord]).c_str());
         CloseRunLog(run);
         return ErrArgFile;
     }
-    LogLine(run, "Open argument file %s\n", run.argumentFileName.c_str());
+    LogLine(run, "Open argument file %s\n", ShownOnOneLine(run.argumentFileName).c_str());
     platform::ArgumentFile file;
     const int openError = platform::OpenArgumentFile(run.argumentFileName.c_str(), !run.autonomic, &file);
     if (openError != 0) {
-        LogLine(run, "open returned error %d\n", openError);
+        LogFailure(run, "open returned error %d\n", openError);
         CloseRunLog(run);
         return ErrArgFile;
     }
@@ -127,7 +129,7 @@ std::uint32_t RunJob(RunState& run) {
     }
 
     if (run.logFile != nullptr) {
-        LogLine(run, "Current directory %s\n", platform::CurrentDirectory().c_str());
+        LogLine(run, "Current directory %s\n", ShownOnOneLine(platform::CurrentDirectory()).c_str());
     }
     CleanupFiles(run, !(runResult < 2 && !run.autonomic));
     platform::ChangeDirectory(run.startDirectory.c_str());

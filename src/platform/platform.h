@@ -45,6 +45,15 @@ int ReadCommandLine(int argc, char** argv, CommandLineWords* line);
 /// word is changed into a look-alike (a fullwidth letter into its ASCII
 /// letter); on POSIX the words are argv's. 0 or the error code.
 int ReadOwnCommandLine(int argc, char** argv, CommandLineWords* line);
+/// First thing in every program: a standard stream the process was started
+/// without (a closed descriptor 0, 1 or 2 on POSIX) is opened on the null
+/// device, so that no file the program opens later takes its number and
+/// receives what is written to the stream. Windows needs nothing: its
+/// standard handles are not numbers that a new file takes over, and the
+/// runtime keeps descriptors 0 to 2 in use even without a handle. 0, or the
+/// error code when the null device cannot be opened (the program must then
+/// open nothing).
+int OpenMissingStandardStreams();
 /// For the tools, on their own process: a write that the system would answer
 /// by ending the process (to a pipe whose reader has gone, past the file-size
 /// limit) fails as a write instead, so that the tool can say that its answer

@@ -12,12 +12,12 @@ void EnsureJournalKeepsItsSize(const RunState& run) {
     std::uint64_t size = 0;
     const int error = platform::ArgumentFileSizeNow(run.journal, &size);
     if (error != 0) {
-        LogLine(run, "ERROR %d reading the size of the argument file\n", error);
+        LogFailure(run, "ERROR %d reading the size of the argument file\n", error);
         throw RunEndsWithCode{ErrArgFile};
     }
     if (size != run.journal->size) {
-        LogLine(run, "ERROR : argument file changed its size from %llu to %llu bytes, the run ends\n",
-                static_cast<unsigned long long>(run.journal->size), static_cast<unsigned long long>(size));
+        LogFailure(run, "ERROR : argument file changed its size from %llu to %llu bytes, the run ends\n",
+                   static_cast<unsigned long long>(run.journal->size), static_cast<unsigned long long>(size));
         throw RunEndsWithCode{ErrArgFile};
     }
 }

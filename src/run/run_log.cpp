@@ -15,6 +15,8 @@ namespace {
 const char kSeparatorLine[] = "\n*********+*********+*********+*********+*********+**********+**********+******\n";
 const char kStarLine[] = "******************************************************************************\n";
 const char kVersionText[] = "Ostmerrow Version %d.%02d.%02d\n";
+// What begins the program's own lines on standard error.
+const char kStandardErrorPrefix[] = "Ostmerrow: ";
 
 void WriteVersion(std::FILE* log) {
     std::fprintf(log, kVersionText, OSTMERROW_VERSION_MAJOR, OSTMERROW_VERSION_MINOR, OSTMERROW_VERSION_PATCH);
@@ -45,7 +47,7 @@ void WriteHeader(const RunState& run) {
         WriteArguments(log, run.argc, run.argv);
         std::fputs("** version: ", log);
         WriteVersion(log);
-        std::fprintf(log, "** working directory %s\n", run.workingDirectory.c_str());
+        std::fprintf(log, "** working directory %s\n", ShownOnOneLine(run.workingDirectory).c_str());
         if (run.hasExternalVariable) {
             std::fprintf(log, "** external option: >%s<\n", run.externalVariable.c_str());
         }
@@ -64,9 +66,9 @@ void WriteToLog(const RunState& run, const char* format, va_list args) {
 void ReportLogNotOpened() {
     const int error = platform::LastErrorCode();
     std::fprintf(platform::StandardError(),
-                 "Ostmerrow: the run log %s cannot be opened, the run goes on without it: %s (error %d)\n",
-                 JoinPath(platform::CurrentDirectory(), kLogFileName).c_str(), platform::ErrorText(error).c_str(),
-                 error);
+                 "%sthe run log %s cannot be opened, the run goes on without it: %s (error %d)\n", kStandardErrorPrefix,
+                 ShownOnOneLine(JoinPath(platform::CurrentDirectory(), kLogFileName)).c_str(),
+                 platform::ErrorText(error).c_str(), error);
 }
 
 }  // namespace
@@ -74,6 +76,7 @@ void ReportLogNotOpened() {
 void OpenRunLog(RunState& run) {
     if (run.autonomic && !run.verbose) return;
     run.logFile = platform::OpenLogFile(kLogFileName);
+    run.logNotOpened = run.logFile == nullptr;
     if (run.logFile != nullptr) WriteHeader(run);
     else ReportLogNotOpened();
 }
@@ -84,6 +87,21 @@ void LogLine(const RunState& run, const char* format, ...) {
     WriteToLog(run, format, args);
     va_end(args);
     if (run.logFile != nullptr) std::fflush(run.logFile);
+}
+
+void LogFailure(const RunState& run, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    if (run.logNotOpened) {
+        std::FILE* errors = platform::StandardError();
+        std::fputs(kStandardErrorPrefix, errors);
+        std::vfprintf(errors, format, args);
+        std::fflush(errors);
+    } else {
+        WriteToLog(run, format, args);
+        if (run.logFile != nullptr) std::fflush(run.logFile);
+    }
+    va_end(args);
 }
 
 void LogDeferred(const RunState& run, const char* format, ...) {

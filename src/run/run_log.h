@@ -13,6 +13,11 @@ extern const char kLogFileName[];
 void OpenRunLog(RunState& run);
 /// Writes one formatted message to the log and flushes it.
 void LogLine(const RunState& run, const char* format, ...) __attribute__((format(printf, 2, 3)));
+/// Writes one formatted failure line as LogLine does: `open returned error N`
+/// and every line that begins with "ERROR". A run whose log could not be
+/// opened writes it to standard error instead, behind "Ostmerrow: ", so that
+/// no failure of the run goes unsaid.
+void LogFailure(const RunState& run, const char* format, ...) __attribute__((format(printf, 2, 3)));
 /// Writes one formatted message that goes out with the next flushed message.
 void LogDeferred(const RunState& run, const char* format, ...) __attribute__((format(printf, 2, 3)));
 /// Prints a progress line to standard output, only under -d.

@@ -54,6 +54,9 @@ struct RunState {
     int inexactWord = -1;
 
     std::FILE* logFile = nullptr;
+    /// The run asked for its log and could not open it: its failure lines go
+    /// to standard error instead (LogFailure).
+    bool logNotOpened = false;
     /// The mapped argument file while the walk runs; it is also the journal.
     platform::ArgumentFile* journal = nullptr;
 

@@ -34,7 +34,7 @@ std::uint32_t ListStagedFiles(RunState& run) {
     std::string directory;
     int error = platform::AbsolutePath(run.fwPath->c_str(), &directory);
     if (error != 0) {
-        LogLine(run, "ERROR %d listing %s\n", error, run.fwPath->c_str());
+        LogFailure(run, "ERROR %d listing %s\n", error, ShownOnOneLine(*run.fwPath).c_str());
         return ErrRuntimeSection;
     }
     run.fwPath = directory;
@@ -46,20 +46,21 @@ std::uint32_t ListStagedFiles(RunState& run) {
         LogLine(run,
                 why == PassedOver::NotARegularFile ? "Skip %s, it is not a regular file\n"
                                                    : "Skip %s, a path would read its name as another\n",
-                JoinPath(*run.fwPath, name).c_str());
+                ShownOnOneLine(JoinPath(*run.fwPath, name)).c_str());
     };
     switch (ListStagingDirectory(*run.fwPath, run.autonomic, &run.stagedFiles, passOver, &error)) {
     case StagingListing::Listed: return 0;
     case StagingListing::CannotList:
         // Also a listing that breaks off: part of the update is no update.
-        LogLine(run, "ERROR %d listing %s\n", error, run.fwPath->c_str());
+        LogFailure(run, "ERROR %d listing %s\n", error, ShownOnOneLine(*run.fwPath).c_str());
         return ErrRuntimeSection;
     case StagingListing::OutOfMemory: return ErrOutOfMemory;
     case StagingListing::TooMany: break;
     }
     // Staging only part of an update would let its commands run with files
     // missing: the run fails instead, and the log says why.
-    LogLine(run, "ERROR more than %d files in %s\n", static_cast<int>(kMaxStagedFiles), run.fwPath->c_str());
+    LogFailure(run, "ERROR more than %d files in %s\n", static_cast<int>(kMaxStagedFiles),
+               ShownOnOneLine(*run.fwPath).c_str());
     return ErrRuntimeSection;
 }
 
@@ -84,16 +85,20 @@ void CopyEachFile(RunState& run) {
         // With the execution directory being the FWPATH directory, opening the
         // destination for writing would empty the source.
         if (platform::IsSameFile(source.c_str(), destination.c_str())) {
-            LogDeferred(run, "Keep %s, source and destination are the same file\n", source.c_str());
+            LogDeferred(run, "Keep %s, source and destination are the same file\n", ShownOnOneLine(source).c_str());
             run.staged[i] = Staged::SourceItself;
             continue;
         }
-        LogDeferred(run, "Copy file from %s to %s\n", source.c_str(), destination.c_str());
+        LogDeferred(run, "Copy file from %s to %s\n", ShownOnOneLine(source).c_str(),
+                    ShownOnOneLine(destination).c_str());
         // A file that cannot be staged does not stop the others, but the log
         // names it: the command that needs it will fail.
         const std::int32_t result = copier.Copy(source.c_str(), destination.c_str(), 0);
         if (result == 0) run.staged[i] = Staged::Copied;
-        else LogLine(run, "ERROR %d copying file %s\n", static_cast<int>(result), destination.c_str());
+        else {
+            LogFailure(run, "ERROR %d copying file %s\n", static_cast<int>(result),
+                       ShownOnOneLine(destination).c_str());
+        }
     }
 }
 
@@ -199,12 +204,15 @@ std::uint32_t CleanupFiles(RunState& run, bool keepFiles) {
     if (!keepFiles) {
         for (std::size_t i = 0; i < run.stagedFiles.size(); ++i) {
             const char* name = run.stagedFiles[i].c_str();
+            const std::string shown = ShownOnOneLine(run.stagedFiles[i]);
             switch (i < run.staged.size() ? run.staged[i] : Staged::NotCopied) {
             case Staged::Copied:
-                LogDeferred(run, "delete file %s returns %d\n", name, platform::RemoveFile(name));
+                LogDeferred(run, "delete file %s returns %d\n", shown.c_str(), platform::RemoveFile(name));
                 break;
-            case Staged::SourceItself: LogDeferred(run, "Keep %s, it is the source file itself\n", name); break;
-            case Staged::NotCopied: LogDeferred(run, "Keep %s, this run did not stage it\n", name); break;
+            case Staged::SourceItself:
+                LogDeferred(run, "Keep %s, it is the source file itself\n", shown.c_str());
+                break;
+            case Staged::NotCopied: LogDeferred(run, "Keep %s, this run did not stage it\n", shown.c_str()); break;
             }
         }
     }

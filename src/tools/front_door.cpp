@@ -52,6 +52,9 @@ int RunTool(const ToolDescription& tool, int argc, const char* const* argv, std:
 
 int RunToolProcess(const ToolDescription& tool, int argc, char** argv, const TakeToolCommandLine& take,
                    const DoToolWork& work) {
+    // Before any file is opened, so that none takes the number of a closed
+    // standard stream and receives the answer or the errors.
+    if (platform::OpenMissingStandardStreams() != 0) return tool.failureCode;
     platform::LetFailedWritesReturn();
     ProgramWords words;
     if (!ReadToolWords(tool.program, argc, argv, &words)) return kToolExitUsage;

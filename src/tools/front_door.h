@@ -28,7 +28,8 @@ int RunTool(const ToolDescription& tool, int argc, const char* const* argv, std:
 
 /// RunTool for main(): on the words this process was started with, read as
 /// the runner reads its own (a word without an exact ANSI form is a wrong
-/// command line), with standard output and error; a write that fails, also
+/// command line), with standard output and error; a standard stream the
+/// process was started without is the null device; a write that fails, also
 /// to a closed pipe, fails as a write and does not end the process.
 int RunToolProcess(const ToolDescription& tool, int argc, char** argv, const TakeToolCommandLine& take,
                    const DoToolWork& work);

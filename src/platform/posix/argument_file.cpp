@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "platform/posix/reading/file_checks.h"
 #include "platform/posix/reading/share_lock.h"
 
 namespace platform {
@@ -59,19 +60,27 @@ void CloseArgumentFile(ArgumentFile* file) {
     *file = ArgumentFile{};
 }
 
+// Only a regular file of one link: never through a symbolic link (whose
+// target could be any file the user may write), never a FIFO or device that
+// could keep the run waiting, never a file whose bytes another name shares.
+// Close-on-exec, so no command inherits the log and its locks.
 std::FILE* OpenLogFile(const char* path) {
-    // "e": close-on-exec, so no command inherits the log and its locks.
-    std::FILE* stream = std::fopen(path, "a+e");
-    if (stream == nullptr) return nullptr;
+    const int descriptor = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (descriptor < 0) return nullptr;
+    struct stat info = {};
+    int error = fstat(descriptor, &info) != 0 ? errno : RunLogRefusal(info);
+    if (error == 0 && fcntl(descriptor, F_SETFL, O_APPEND) != 0) error = errno;
     // Held by another run (or program): this run appends its own block
     // without the lock, so that a run that is refused leaves its trace.
-    const int error = TakeShareLock(fileno(stream));
-    if (error != 0 && error != EAGAIN) {
-        std::fclose(stream);
+    if (error == 0 && (error = TakeShareLock(descriptor)) == EAGAIN) error = 0;
+    std::FILE* stream = error == 0 ? fdopen(descriptor, "a") : nullptr;
+    if (stream == nullptr) {
+        if (error == 0) error = errno;
+        close(descriptor);
         errno = error;
         return nullptr;
     }
-    RememberRunLog(fileno(stream));
+    RememberRunLog(descriptor);
     return stream;
 }
 

@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
+#include <new>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/posix/copy_target.h"
@@ -18,6 +20,9 @@
 
 namespace platform {
 namespace {
+
+// How many names of its own a replacement tries beside the file it replaces.
+constexpr int kReplacementNames = 100;
 
 int CopyBytes(int from, int to) {
     char chunk[65536];
@@ -41,18 +46,43 @@ int CopyBytes(int from, int to) {
 
 }  // namespace
 
+int ReplaceByNewFile(const char* path, int flags, mode_t mode) {
+    try {
+        const std::string spelt(path);
+        const std::size_t slash = spelt.rfind('/');
+        const std::string stem = spelt.substr(0, slash == std::string::npos ? 0 : slash + 1) + "~ostmerrow-" +
+                                 std::to_string(getpid()) + "-";
+        for (int attempt = 0; attempt < kReplacementNames; ++attempt) {
+            const std::string temporary = stem + std::to_string(attempt) + ".tmp";
+            const int descriptor = open(temporary.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+            if (descriptor < 0 && errno == EEXIST) continue;
+            if (descriptor < 0 || rename(temporary.c_str(), path) == 0) return descriptor;
+            const int error = errno;
+            close(descriptor);
+            unlink(temporary.c_str());
+            errno = error;
+            return -1;
+        }
+        errno = EEXIST;
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+    }
+    return -1;
+}
+
 int OpenReplacingLink(const char* path, int flags, mode_t mode) {
     const int descriptor = open(path, flags | O_NOFOLLOW, mode);
     if (descriptor >= 0 || errno != ELOOP) return descriptor;
-    if (unlink(path) != 0) return -1;
-    return open(path, flags | O_NOFOLLOW | O_CREAT | O_EXCL, mode);
+    return ReplaceByNewFile(path, flags, mode);
 }
 
 // The destination is emptied only once it holds the share lock, so a file the
-// run holds is refused untouched; the lock stays while the copy writes.
+// run holds is refused untouched; the lock stays while the copy writes. A
+// destination with more than one link shares its bytes with a file elsewhere:
+// a staged copy replaces it by a new file instead of emptying it.
 int OpenCopyTarget(const char* path, mode_t mode, LinkAtTarget links, int* descriptor) {
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK;
-    const int to = links == LinkAtTarget::Replace ? OpenReplacingLink(path, flags, mode) : open(path, flags, mode);
+    int to = links == LinkAtTarget::Replace ? OpenReplacingLink(path, flags, mode) : open(path, flags, mode);
     struct stat info = {};
     if (to < 0) {
         const int error = errno;
@@ -63,10 +93,17 @@ int OpenCopyTarget(const char* path, mode_t mode, LinkAtTarget links, int* descr
     else if (!S_ISREG(info.st_mode) || IsReadOnlyFile(info)) result = kErrorAccessDenied;
     else if (IsRunLog(to)) result = kErrorSharingViolation;
     else if ((result = TakeShareLock(to)) == EAGAIN) result = kErrorSharingViolation;
-    // A file that is empty already is not truncated: that would make some file
-    // systems (ext4) push the whole copy to the disk when it is closed, which
-    // costs more than the copy itself.
-    else if (result == 0 && info.st_size > 0 && ftruncate(to, 0) != 0) result = errno;
+    if (result == 0 && links == LinkAtTarget::Replace && info.st_nlink > 1) {
+        close(to);
+        to = ReplaceByNewFile(path, flags, mode);
+        if (to < 0) return errno;
+        result = TakeShareLock(to);
+    } else if (result == 0 && info.st_size > 0) {
+        // A file that is empty already is not truncated: that would make some
+        // file systems (ext4) push the whole copy to the disk when it is
+        // closed, which costs more than the copy itself.
+        if (ftruncate(to, 0) != 0) result = errno;
+    }
     if (result != 0) {
         close(to);
         return result;

@@ -22,6 +22,13 @@ int ProbeOpenFile(int descriptor, std::uint64_t* size);
 /// lock) holds the file open on `descriptor`: the host layer answers 32 then.
 bool IsHeld(int descriptor);
 
+/// Why the run log may not be the entry of `info` (lstat of its name, or fstat
+/// once opened without following a link): ELOOP for a symbolic link, EISDIR
+/// for a directory, ENXIO for a FIFO, socket or device (what opening one
+/// without waiting gives), EMLINK for a file with more than one link, whose
+/// bytes another name shares; 0 for a regular file of one link.
+int RunLogRefusal(const struct stat& info);
+
 /// A regular file without any write permission: read-only, as a file with the
 /// read-only attribute on Windows, and refused as a copy's destination even
 /// where the user could write it all the same (root).

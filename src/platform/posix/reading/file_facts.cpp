@@ -88,6 +88,13 @@ int ProbeOpenFile(int descriptor, std::uint64_t* size) {
 
 bool IsHeld(int descriptor) { return HeldByShareLock(descriptor) || IsRunLog(descriptor); }
 
+int RunLogRefusal(const struct stat& info) {
+    if (S_ISLNK(info.st_mode)) return ELOOP;
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    if (!S_ISREG(info.st_mode)) return ENXIO;
+    return info.st_nlink > 1 ? EMLINK : 0;
+}
+
 bool IsReadOnlyFile(const struct stat& info) {
     return S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
@@ -151,6 +158,13 @@ int real::WriteOpenRefusal(const char* path) {
     return AccessRefusal(path, R_OK | W_OK);
 }
 
+int real::LogOpenRefusal(const char* path) {
+    struct stat info = {};
+    if (lstat(path, &info) != 0) return errno == ENOENT ? CreateRefusal(path) : errno;
+    if (const int refusal = RunLogRefusal(info)) return refusal;
+    return AccessRefusal(path, W_OK);
+}
+
 int real::CopySourceRefusal(const char* path) {
     struct stat info = {};
     if (stat(path, &info) != 0) return errno;
@@ -158,15 +172,17 @@ int real::CopySourceRefusal(const char* path) {
     return AccessRefusal(path, R_OK);
 }
 
-// A link there is replaced by a new file; anything but a regular file, a
-// read-only file and a held file are refused as the host layer refuses them.
+// A link there, and a file with more than one link, is replaced by a new
+// file; anything but a regular file, a read-only file and a held file are
+// refused as the host layer refuses them.
 int real::CopyDestinationRefusal(const char* path) {
     struct stat info = {};
     if (lstat(path, &info) != 0) return errno == ENOENT ? CreateRefusal(path) : errno;
     if (S_ISLNK(info.st_mode)) return DeleteRefusal(path);
     if (!S_ISREG(info.st_mode) || IsReadOnlyFile(info)) return kErrorAccessDenied;
     if (const int refusal = AccessRefusal(path, W_OK)) return refusal;
-    return HeldNow(path, 0) ? kErrorSharingViolation : 0;
+    if (HeldNow(path, 0)) return kErrorSharingViolation;
+    return info.st_nlink > 1 ? CreateRefusal(path) : 0;
 }
 
 int real::DeleteRefusal(const char* path) {

@@ -12,6 +12,14 @@
 
 namespace platform {
 
+namespace {
+
+bool IsListedDirectory(const dirent& entry) {
+    return entry.d_type == DT_DIR || std::strcmp(entry.d_name, ".") == 0 || std::strcmp(entry.d_name, "..") == 0;
+}
+
+}  // namespace
+
 // Only a separator could make a name a path; a POSIX listing holds none.
 bool NameStaysAsListed(const char* /*directory*/, const char* name) { return std::strchr(name, '/') == nullptr; }
 
@@ -33,14 +41,17 @@ int real::ListDirectory(const char* directory, const std::function<bool(const ch
         error = VisitListing(
             [&]() {
                 // A name whose kind cannot be read (a dangling link) is listed
-                // as a file: opening it fails later, as it would on Windows.
+                // as a file: opening it fails later, as it would on Windows. A
+                // directory that may be read but not searched hides every
+                // kind: the listing's own type still tells its directories,
+                // "." and ".." above all.
                 struct stat info = {};
                 const bool known = fstatat(dirfd(listing), entry->d_name, &info, 0) == 0;
                 if (known && !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) {
                     passOver(entry->d_name);
                     return true;
                 }
-                return visit(entry->d_name, known && S_ISDIR(info.st_mode));
+                return visit(entry->d_name, known ? S_ISDIR(info.st_mode) : IsListedDirectory(*entry));
             },
             next, kEndOfListing);
     }

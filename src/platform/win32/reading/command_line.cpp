@@ -34,6 +34,12 @@ int ReadOwnCommandLine(int /*argc*/, char** /*argv*/, CommandLineWords* line) {
     }
 }
 
+// Windows finds the standard streams by the handles the process was given,
+// not by the lowest free number: no file the program opens becomes one, and
+// the runtime keeps descriptors 0 to 2 in use, without a handle, when the
+// process has none.
+int OpenMissingStandardStreams() { return 0; }
+
 // A failed write fails as a write: no signal ends the process.
 void LetFailedWritesReturn() {}
 

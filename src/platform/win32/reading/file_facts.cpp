@@ -102,6 +102,14 @@ int ProbeOpenHandle(HANDLE handle, std::uint64_t* size) {
     return error;
 }
 
+int RunLogRefusal(HANDLE handle) {
+    if (GetFileType(handle) != FILE_TYPE_DISK) return ERROR_ACCESS_DENIED;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!GetFileInformationByHandle(handle, &info)) return LastError();
+    const DWORD notPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    return (info.dwFileAttributes & notPlain) != 0 || info.nNumberOfLinks != 1 ? ERROR_ACCESS_DENIED : 0;
+}
+
 bool real::PathExists(const char* path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
 
 std::string real::PathIdentity(const std::string& path) {
@@ -158,6 +166,18 @@ int real::WriteOpenRefusal(const char* path) {
         return LastError() == ERROR_FILE_NOT_FOUND ? CreateRefusal(path) : LastError();
     if (IsDirectory(attributes)) return ERROR_ACCESS_DENIED;
     return OpenRefusal(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_ATTRIBUTE_NORMAL);
+}
+
+int real::LogOpenRefusal(const char* path) {
+    const DWORD attributes = Attributes(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return LastError() == ERROR_FILE_NOT_FOUND ? CreateRefusal(path) : LastError();
+    HANDLE handle = OpenPath(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+    if (handle == INVALID_HANDLE_VALUE) return LastError();
+    const int refusal = RunLogRefusal(handle);
+    CloseHandle(handle);
+    return refusal;
 }
 
 int real::CopySourceRefusal(const char* path) {
