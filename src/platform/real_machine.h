@@ -47,6 +47,13 @@ int MissingError(const char* path);
 /// Size of an existing file, read as ProbeFileSize reads it without creating
 /// anything. 0 or the error code ProbeFileSize gives.
 int ProbeFileSize(const char* path, std::uint64_t* size);
+/// Whether ProbeFileSize with `createIfMissing` makes a new empty file at
+/// `path` rather than opening what stands there: `*createsFile` set when no
+/// file stands there, or a link the layer replaces (any symbolic link on
+/// POSIX; on Windows one that leads nowhere), and then 0 or the error code
+/// making it meets. 0 with `*createsFile` clear otherwise (ProbeFileSize
+/// tells the rest).
+int ProbeCreateRefusal(const char* path, bool* createsFile);
 
 // What the runner's calls that write would meet, asked without writing: 0
 // when the call would succeed, otherwise the error code it would give.
@@ -57,16 +64,29 @@ int CreateRefusal(const char* path);
 /// OpenArgumentFile on an existing file: opened for reading and writing, with
 /// the share mode the runner asks for.
 int ArgumentFileRefusal(const char* path, bool shareRead);
-/// A stream opened for writing on `path`, created when missing: OpenLogFile,
-/// and OpenFileStream with "w" or "a".
+/// A stream opened for writing on `path`, created when missing: OpenFileStream
+/// with "w" or "a".
 int WriteOpenRefusal(const char* path);
+/// OpenLogFile on `path`: created when missing, otherwise opened only when it
+/// is a regular file of one link, never through a link nor waiting on it.
+int RunLogRefusal(const char* path);
 /// CopyFileReplacing's source: an existing regular file, opened for reading.
 int CopySourceRefusal(const char* path);
-/// OpenCopyDestination (and CopyFileReplacing's destination) on `path`:
-/// written from its start, created when missing.
+/// OpenCopyDestination on `path`: written from its start, created when
+/// missing, a link there replaced (see OpenCopyDestination).
 int CopyDestinationRefusal(const char* path);
+/// CopyFileReplacing's destination `path`: the file it names written from
+/// its start, created when missing.
+int CopyFileTargetRefusal(const char* path);
 /// RemoveFile on an existing file.
 int DeleteRefusal(const char* path);
+
+/// What RunCommandLine meets before the interpreter runs any of
+/// `commandLine`: 0 when it starts, otherwise the start error with which it
+/// gives -1 (on POSIX E2BIG for a line longer than the system hands to a
+/// program it starts, TextRulesOfThisSystem's limit; cmd.exe answers a line
+/// past its own limit itself).
+int CommandLineStartError(const char* commandLine);
 
 /// The bytes the runner's mapping of the argument file `path` would hold:
 /// exactly as many as the system gives the file as its size, read without

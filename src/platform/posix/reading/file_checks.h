@@ -27,4 +27,17 @@ bool IsHeld(int descriptor);
 /// where the user could write it all the same (root).
 bool IsReadOnlyFile(const struct stat& info);
 
+/// Opens `path` with `flags` without changing its access time where the
+/// system lets this process ask so (O_NOATIME: the file's owner, or a process
+/// that may act as any owner); elsewhere an ordinary open, which may. -1
+/// with errno on failure.
+int OpenKeepingAccessTime(const char* path, int flags);
+
+/// Whether the file that `info` describes may be the run log: 0 for a
+/// regular file with one link. EISDIR for a directory, ENXIO for a FIFO,
+/// device or socket (as the system answers a socket, or a FIFO nobody reads),
+/// EMLINK for a file with a second hard link, whose bytes a file elsewhere
+/// shares.
+int RunLogFileRefusal(const struct stat& info);
+
 }  // namespace platform

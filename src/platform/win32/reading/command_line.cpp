@@ -1,4 +1,5 @@
-// The program's own command line, read wide, and how its failed writes end.
+// The program's own command line, read wide, how its failed writes end, and
+// how cmd.exe takes command lines.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -6,7 +7,9 @@
 #include <memory>
 #include <new>
 
+#include "platform/command_interpreter.h"
 #include "platform/platform.h"
+#include "platform/real_machine.h"
 #include "platform/win32/reading/last_error.h"
 #include "platform/win32/reading/wide_path.h"
 
@@ -36,5 +39,18 @@ int ReadOwnCommandLine(int /*argc*/, char** /*argv*/, CommandLineWords* line) {
 
 // A failed write fails as a write: no signal ends the process.
 void LetFailedWritesReturn() {}
+
+// cmd.exe: see command_interpreter.h. The code page is the one every 8-bit
+// text of the program is converted with.
+SystemTextRules TextRulesOfThisSystem() {
+    SystemTextRules rules;
+    rules.interpreterStripsQuotes = true;
+    rules.interpreterLineLimit = kCmdLineLimit;
+    rules.textIsUtf8 = GetACP() == CP_UTF8;
+    return rules;
+}
+
+// cmd.exe starts whatever the line, and answers a line past its limit itself.
+int real::CommandLineStartError(const char* /*commandLine*/) { return 0; }
 
 }  // namespace platform

@@ -160,6 +160,27 @@ int real::WriteOpenRefusal(const char* path) {
     return OpenRefusal(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_ATTRIBUTE_NORMAL);
 }
 
+// The entry itself is looked at, a reparse point not followed, through a
+// handle that asks for no access, which no share mode refuses.
+int real::RunLogRefusal(const char* path) {
+    const DWORD attributes = Attributes(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return LastError() == ERROR_FILE_NOT_FOUND ? CreateRefusal(path) : LastError();
+    HANDLE handle = OpenPath(path, 0, kShareAll, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
+    if (handle == INVALID_HANDLE_VALUE) return LastError();
+    BY_HANDLE_FILE_INFORMATION info = {};
+    const int error = GetFileInformationByHandle(handle, &info) ? RunLogFileRefusal(info) : LastError();
+    CloseHandle(handle);
+    return error != 0 ? error : WriteOpenRefusal(path);
+}
+
+int RunLogFileRefusal(const BY_HANDLE_FILE_INFORMATION& info) {
+    if ((info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+        return ERROR_ACCESS_DENIED;
+    }
+    return info.nNumberOfLinks > 1 ? ERROR_TOO_MANY_LINKS : 0;
+}
+
 int real::CopySourceRefusal(const char* path) {
     const DWORD attributes = Attributes(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
@@ -176,6 +197,19 @@ int real::CopyDestinationRefusal(const char* path) {
     if (IsDirectory(attributes) || IsReadOnly(attributes)) return ERROR_ACCESS_DENIED;
     if (const int refusal = CreateRefusal(path)) return refusal;
     return OpenRefusal(path, DELETE, kShareAll, FILE_FLAG_OPEN_REPARSE_POINT);
+}
+
+// CopyFileW writes the file the name holds, and is refused there as the
+// replacing write is: a read-only file, a directory, a file held without
+// sharing.
+int real::CopyFileTargetRefusal(const char* path) { return CopyDestinationRefusal(path); }
+
+// The Win32 layer creates the file only where none is found, a link that
+// leads nowhere included, which it replaces.
+int real::ProbeCreateRefusal(const char* path, bool* createsFile) {
+    std::uint64_t size = 0;
+    *createsFile = real::ProbeFileSize(path, &size) == ERROR_FILE_NOT_FOUND;
+    return *createsFile ? CreateRefusal(path) : 0;
 }
 
 int real::DeleteRefusal(const char* path) {
