@@ -303,8 +303,7 @@ TEST_F(SimulateTest, TheCleanupsDeletesAreRefusedAsTheRunnersAre) {
         SCOPED_TRACE(c.name);
         const fs::path exec = JobDir() / c.name;
         WriteFile(std::string(c.name) + "/update.txt", "a stale copy\n");
-        fs::permissions(exec / "update.txt", fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec &
-                                                 ~fs::perms::others_exec);
+        fs::permissions(exec / "update.txt", static_cast<fs::perms>(0666));
         GiveTo(exec / "update.txt", c.stagedOwner);
         WriteArgFile("{dir}/fw", {"0 000 " + CommandEndingWith(0)}, std::string(c.name) + "/gf.arg");
         GiveTo(exec / "gf.arg", kRunnerUser);
@@ -313,8 +312,8 @@ TEST_F(SimulateTest, TheCleanupsDeletesAreRefusedAsTheRunnersAre) {
         GiveTo(exec, c.directoryOwner);
         fs::permissions(exec, static_cast<fs::perms>(c.directoryMode));
         const std::string words = exec.string() + " " + (exec / "gf.arg").string();
-        const JsonValue report = ExpectSimulatedAsRun("", words, std::string(c.name) + "/gf.arg",
-                                                      std::string(c.name) + "/Ostmerrow.log");
+        const JsonValue report =
+            ExpectSimulatedAsRun("", words, std::string(c.name) + "/gf.arg", std::string(c.name) + "/Ostmerrow.log");
         const std::string log = report["runs"].items[0]["log"].text;
         EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
         EXPECT_NE(log.find(c.deleted), std::string::npos) << log;
@@ -388,8 +387,7 @@ TEST_F(SimulateTest, ALogThatIsNoLoneRegularFileIsNotOpened) {
         int error;
     };
     const Case cases[] = {
-        {"a link that leads nowhere",
-         [&] { fs::create_symlink(JobDir() / "nowhere" / "made.log", logPath); }, ELOOP},
+        {"a link that leads nowhere", [&] { fs::create_symlink(JobDir() / "nowhere" / "made.log", logPath); }, ELOOP},
         {"a FIFO", [&] { ASSERT_EQ(mkfifo(logPath.c_str(), 0666), 0); }, ENXIO},
         {"a hard link",
          [&] {

@@ -74,10 +74,11 @@ int OpenRegularFileQuietly(const char* path, bool followLink, struct stat* info)
         if (descriptor < 0 && errno == ENOENT) {
             descriptor = OpenKeepingAccessTime(path, kReadFlags | (followLink ? 0 : O_NOFOLLOW));
             struct stat opened = {};
-            if (descriptor >= 0 && (fstat(descriptor, &opened) != 0 || opened.st_dev != info->st_dev ||
-                                    opened.st_ino != info->st_ino)) {
+            if (descriptor >= 0 &&
+                (fstat(descriptor, &opened) != 0 || opened.st_dev != info->st_dev || opened.st_ino != info->st_ino)) {
                 close(descriptor);
                 descriptor = -1;
+                *info = {};
                 errno = ENOENT;
             }
         }
@@ -190,7 +191,8 @@ std::string real::PathIdentity(const std::string& path) {
         // The directory itself, as the entry that names it in its own parent.
         char* resolved = realpath((parts.directory + "/" + parts.name).c_str(), nullptr);
         if (resolved == nullptr) {
-            return parts.name == "." ? PathIdentity(parts.directory) : PathIdentity(SplitPath(parts.directory).directory);
+            return parts.name == "." ? PathIdentity(parts.directory)
+                                     : PathIdentity(SplitPath(parts.directory).directory);
         }
         const std::string directory = resolved;
         std::free(resolved);
@@ -200,10 +202,9 @@ std::string real::PathIdentity(const std::string& path) {
     // path reaches it (through a link, or a bind mount); one that is missing
     // by its missing parts as they are spelt.
     struct stat info = {};
-    const std::string directory =
-        stat(parts.directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
-            ? "inode " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino)
-            : PathIdentity(parts.directory);
+    const std::string directory = stat(parts.directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
+                                      ? "inode " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino)
+                                      : PathIdentity(parts.directory);
     return directory + (directory.back() == '/' ? "" : "/") + parts.name;
 }
 

@@ -166,7 +166,8 @@ int real::RunLogRefusal(const char* path) {
     const DWORD attributes = Attributes(path);
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return LastError() == ERROR_FILE_NOT_FOUND ? CreateRefusal(path) : LastError();
-    HANDLE handle = OpenPath(path, 0, kShareAll, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
+    HANDLE handle =
+        OpenPath(path, 0, kShareAll, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
     if (handle == INVALID_HANDLE_VALUE) return LastError();
     BY_HANDLE_FILE_INFORMATION info = {};
     const int error = GetFileInformationByHandle(handle, &info) ? RunLogFileRefusal(info) : LastError();
@@ -199,10 +200,22 @@ int real::CopyDestinationRefusal(const char* path) {
     return OpenRefusal(path, DELETE, kShareAll, FILE_FLAG_OPEN_REPARSE_POINT);
 }
 
-// CopyFileW writes the file the name holds, and is refused there as the
-// replacing write is: a read-only file, a directory, a file held without
-// sharing.
-int real::CopyFileTargetRefusal(const char* path) { return CopyDestinationRefusal(path); }
+// CopyFileW writes the file the name holds, through a link: a read-only file
+// or a directory there refuses it. Its attributes are read through a handle
+// that asks only for them, which no share mode refuses; past them it is
+// refused where the replacing write is (a file held without sharing).
+int real::CopyFileTargetRefusal(const char* path) {
+    HANDLE handle = OpenPath(path, FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    if (handle != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION info = {};
+        const bool known = GetFileInformationByHandle(handle, &info) != 0;
+        CloseHandle(handle);
+        if (known && (IsDirectory(info.dwFileAttributes) || IsReadOnly(info.dwFileAttributes))) {
+            return ERROR_ACCESS_DENIED;
+        }
+    }
+    return CopyDestinationRefusal(path);
+}
 
 // The Win32 layer creates the file only where none is found, a link that
 // leads nowhere included, which it replaces.
