@@ -163,9 +163,8 @@ protected:
         std::string files;
     };
 
-    // The machine of job `n`, and its files. False when the job cannot be set
-    // up here (no directory link on this system).
-    bool Prepare(int n, const GeneratedJob& job, Places* places) {
+    // The machine of job `n`, and its files.
+    void Prepare(int n, const GeneratedJob& job, Places* places) {
         RemoveAgentService();
         if (job.service != "missing") {
             InstallAgent();
@@ -198,23 +197,21 @@ protected:
         }
         places->exec = directory.string();
         places->files = places->directory;
+        // Where this system makes no directory link, the job goes without it.
         std::error_code error;
         if (job.exec == ExecutionDirectory::LinkInTheCopysWay) {
             fs::create_directories(directory / "elsewhere");
             fs::create_directory_symlink(directory / "elsewhere", directory / "update.txt", error);
-            if (error) return false;
         }
         if (job.exec == ExecutionDirectory::ThroughALink) {
             fs::create_directories(directory / "real");
             fs::create_directory_symlink(directory / "real", directory / "link", error);
-            if (error) return false;
-            places->exec = (directory / "link").string();
+            places->exec = (directory / (error ? "real" : "link")).string();
             places->files = places->directory + "/real";
         }
         std::string text;
         for (const std::string& line : job.lines) text += Placed(line, *places) + "\r\n";
         WriteFile(places->files + "/gf.arg", text);
-        return true;
     }
 
     // Job `n` removed again, so that it can be set up anew.
@@ -275,7 +272,7 @@ TEST_F(GeneratedJobs, GiveWhatTheRunnerGives) {
     for (int n = 0; n < kJobs; ++n) {
         const GeneratedJob job = generator.Next();
         Places places;
-        if (!Prepare(n, job, &places)) continue;
+        Prepare(n, job, &places);
         const std::string words = Placed(job.words, places);
         std::string context = "job " + std::to_string(n) + ": " + words + "\n" + Options(job, places) + "\n";
         for (const std::string& line : job.lines) context += Placed(line, places) + "\n";

@@ -36,6 +36,10 @@ std::string PathIdentity(const std::string& path);
 /// it the stop control, as a service of the Windows manager is; false where
 /// the stop takes effect at once (the host layer's stand-in).
 extern const bool kServiceStopStaysPending;
+/// True when a running service keeps its program file open, so that a copy
+/// over it is refused with a sharing violation (32), as a Windows service's
+/// process does; false where no program runs (the host layer's stand-in).
+extern const bool kRunningServiceHoldsItsProgram;
 
 /// How the system compares registry key and value names: the form of `name`
 /// that equals the form of every name the system takes for the same.

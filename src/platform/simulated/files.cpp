@@ -143,6 +143,8 @@ int CopyFileReplacing(const char* source, const char* destination) {
     }
     if (IsSameFile(source, destination)) return kErrorSharingViolation;
     if (const int refusal = WriteRefusal(to, destination, real::CopyFileTargetRefusal)) return refusal;
+    // Past the checks of access, the share modes: a running program's own.
+    if (HeldByRunningService(to)) return kErrorSharingViolation;
     NoteCreated(to, destination);
     return 0;
 }
