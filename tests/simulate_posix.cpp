@@ -363,9 +363,10 @@ TEST_F(SimulateTest, ALinkInTheCopysWayIsReplacedAsTheRunnerReplacesIt) {
 
 // The runner opens its log only as a regular file with one link, never
 // through a link nor waiting on it; otherwise it says so on standard error
-// and runs without a log: a socket (also as the runner opens a log today), a
-// link that leads nowhere (nothing is made where it points), a FIFO and a
-// file with a second hard link.
+// and runs without a log: a socket, a link that leads nowhere (nothing is
+// made where it points), a FIFO and a file with a second hard link. The
+// socket is run by both; for the others the simulation is held to the
+// runner's answer, its line on standard error.
 TEST_F(SimulateTest, ALogThatIsNoLoneRegularFileIsNotOpened) {
     WriteArgFile("{dir}/fw", {"0 000 " + CommandEndingWith(0)});
     fs::create_directories(JobDir() / "fw");

@@ -68,12 +68,12 @@ int CreateRefusal(const char* path);
 /// OpenArgumentFile on an existing file: opened for reading and writing, with
 /// the share mode the runner asks for.
 int ArgumentFileRefusal(const char* path, bool shareRead);
-/// A stream opened for writing on `path`, created when missing: OpenFileStream
-/// with "w" or "a".
+/// A stream opened for writing on `path`, created when missing:
+/// OpenFileStream with "w" or "a".
 int WriteOpenRefusal(const char* path);
-/// OpenLogFile on `path`: created when missing, otherwise opened only when it
-/// is a regular file of one link, never through a link nor waiting on it.
-int RunLogRefusal(const char* path);
+/// OpenLogFile on `path`: a regular file of one link, never opened through a
+/// link, created when missing.
+int LogOpenRefusal(const char* path);
 /// CopyFileReplacing's source: an existing regular file, opened for reading.
 int CopySourceRefusal(const char* path);
 /// OpenCopyDestination on `path`: written from its start, created when

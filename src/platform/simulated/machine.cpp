@@ -71,7 +71,7 @@ std::FILE* OpenLogFile(const char* name) {
     SimulatedRunParts& parts = RunParts();
     const std::string key = SimulatedPathKey(name);
     // One log a run; the runner opens it once.
-    if (parts.logOpened || WriteRefusal(key, name, real::RunLogRefusal) != 0) return nullptr;
+    if (parts.logOpened || WriteRefusal(key, name, real::LogOpenRefusal) != 0) return nullptr;
     // The real log would open: a capture that cannot be made is the
     // simulator's own want of memory, not an outcome of the run.
     parts.log = LogCapture().Open(std::move(parts.logSink), true);

@@ -2,6 +2,7 @@
 // reading functions make again when asked what those calls would meet.
 #pragma once
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -22,6 +23,13 @@ int ProbeOpenFile(int descriptor, std::uint64_t* size);
 /// lock) holds the file open on `descriptor`: the host layer answers 32 then.
 bool IsHeld(int descriptor);
 
+/// Why the run log may not be the entry of `info` (lstat of its name, or fstat
+/// once opened without following a link): ELOOP for a symbolic link, EISDIR
+/// for a directory, ENXIO for a FIFO, socket or device (what opening one
+/// without waiting gives), EMLINK for a file with more than one link, whose
+/// bytes another name shares; 0 for a regular file of one link.
+int RunLogRefusal(const struct stat& info);
+
 /// A regular file without any write permission: read-only, as a file with the
 /// read-only attribute on Windows, and refused as a copy's destination even
 /// where the user could write it all the same (root).
@@ -33,11 +41,9 @@ bool IsReadOnlyFile(const struct stat& info);
 /// with errno on failure.
 int OpenKeepingAccessTime(const char* path, int flags);
 
-/// Whether the file that `info` describes may be the run log: 0 for a
-/// regular file with one link. EISDIR for a directory, ENXIO for a FIFO,
-/// device or socket (as the system answers a socket, or a FIFO nobody reads),
-/// EMLINK for a file with a second hard link, whose bytes a file elsewhere
-/// shares.
-int RunLogFileRefusal(const struct stat& info);
+/// A listing of `directory` that opens nothing but a directory (O_DIRECTORY)
+/// and keeps its access time as OpenKeepingAccessTime does. Null with errno
+/// on failure.
+DIR* OpenListingKeepingAccessTime(const char* directory);
 
 }  // namespace platform

@@ -175,6 +175,13 @@ int ProbeOpenFile(int descriptor, std::uint64_t* size) {
 
 bool IsHeld(int descriptor) { return HeldByShareLock(descriptor) || IsRunLog(descriptor); }
 
+int RunLogRefusal(const struct stat& info) {
+    if (S_ISLNK(info.st_mode)) return ELOOP;
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    if (!S_ISREG(info.st_mode)) return ENXIO;
+    return info.st_nlink > 1 ? EMLINK : 0;
+}
+
 bool IsReadOnlyFile(const struct stat& info) {
     return S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
@@ -258,16 +265,11 @@ int real::WriteOpenRefusal(const char* path) {
     return AccessRefusal(path, R_OK | W_OK);
 }
 
-// Opened for reading and appending, never through a link nor waiting, and
-// only a regular file of one link (RunLogFileRefusal); appending is what an
-// append-only file allows.
-int real::RunLogRefusal(const char* path) {
+int real::LogOpenRefusal(const char* path) {
     struct stat info = {};
     if (lstat(path, &info) != 0) return errno == ENOENT ? CreateRefusal(path) : errno;
-    if (S_ISLNK(info.st_mode)) return ELOOP;
-    if (S_ISDIR(info.st_mode)) return EISDIR;
-    if (const int refusal = AccessRefusal(path, R_OK | W_OK)) return refusal;
-    return RunLogFileRefusal(info);
+    if (const int refusal = RunLogRefusal(info)) return refusal;
+    return AccessRefusal(path, W_OK);
 }
 
 int real::CopySourceRefusal(const char* path) {
@@ -277,19 +279,19 @@ int real::CopySourceRefusal(const char* path) {
     return AccessRefusal(path, R_OK);
 }
 
-// A symbolic link there is replaced by a new file, and so is a file with a
-// second hard link: the new file is renamed over it, which its directory and
-// the file's deletion must allow. Anything but a regular file, a read-only
-// file and a held file are refused as the host layer refuses them; a file of
-// one link is written in place.
+// A link there, and a file with more than one link, is replaced by a new
+// file renamed over it, which the directory and the deletion of what stands
+// there must allow; anything but a regular file, a read-only file and a held
+// file are refused as the host layer refuses them, and any other file is
+// opened for writing first.
 int real::CopyDestinationRefusal(const char* path) {
     struct stat info = {};
     if (lstat(path, &info) != 0) return errno == ENOENT ? CreateRefusal(path) : errno;
     if (S_ISLNK(info.st_mode)) return DeleteRefusal(path);
     if (!S_ISREG(info.st_mode) || IsReadOnlyFile(info)) return kErrorAccessDenied;
+    if (const int refusal = OpenForWritingRefusal(path, W_OK)) return refusal;
     if (HeldNow(path, false)) return kErrorSharingViolation;
-    if (info.st_nlink > 1) return DeleteRefusal(path);
-    return OpenForWritingRefusal(path, W_OK);
+    return info.st_nlink > 1 ? DeleteRefusal(path) : 0;
 }
 
 // The agent copy writes the file a link there points to.
@@ -373,10 +375,16 @@ int OpenKeepingAccessTime(const char* path, int flags) {
     return open(path, flags);
 }
 
-int RunLogFileRefusal(const struct stat& info) {
-    if (S_ISDIR(info.st_mode)) return EISDIR;
-    if (!S_ISREG(info.st_mode)) return ENXIO;
-    return info.st_nlink > 1 ? EMLINK : 0;
+DIR* OpenListingKeepingAccessTime(const char* directory) {
+    const int descriptor = OpenKeepingAccessTime(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) return nullptr;
+    DIR* listing = fdopendir(descriptor);
+    if (listing == nullptr) {
+        const int error = errno;
+        close(descriptor);
+        errno = error;
+    }
+    return listing;
 }
 
 }  // namespace platform

@@ -2,9 +2,7 @@
 // holds files and directories only, so devices, FIFOs and sockets are left out
 // of it.
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 
@@ -15,31 +13,12 @@
 
 namespace platform {
 
-namespace {
-
-// A listing of the directory that leaves its access time as it is where the
-// system allows, and that opens nothing but a directory (O_DIRECTORY). Null
-// with errno on failure.
-DIR* OpenListing(const char* directory) {
-    const int descriptor = OpenKeepingAccessTime(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0) return nullptr;
-    DIR* listing = fdopendir(descriptor);
-    if (listing == nullptr) {
-        const int error = errno;
-        close(descriptor);
-        errno = error;
-    }
-    return listing;
-}
-
-}  // namespace
-
 // Only a separator could make a name a path; a POSIX listing holds none.
 bool NameStaysAsListed(const char* /*directory*/, const char* name) { return std::strchr(name, '/') == nullptr; }
 
 int real::ListDirectory(const char* directory, const std::function<bool(const char* name, bool isDirectory)>& visit,
                         const std::function<void(const char* name)>& passOver) {
-    DIR* listing = OpenListing(directory);
+    DIR* listing = OpenListingKeepingAccessTime(directory);
     if (listing == nullptr) return errno;
     // readdir tells the end from a failure only through errno.
     constexpr int kEndOfListing = -1;

@@ -102,6 +102,14 @@ int ProbeOpenHandle(HANDLE handle, std::uint64_t* size) {
     return error;
 }
 
+int RunLogRefusal(HANDLE handle) {
+    if (GetFileType(handle) != FILE_TYPE_DISK) return ERROR_ACCESS_DENIED;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!GetFileInformationByHandle(handle, &info)) return LastError();
+    const DWORD notPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    return (info.dwFileAttributes & notPlain) != 0 || info.nNumberOfLinks != 1 ? ERROR_ACCESS_DENIED : 0;
+}
+
 bool real::PathExists(const char* path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
 
 std::string real::PathIdentity(const std::string& path) {
@@ -160,26 +168,16 @@ int real::WriteOpenRefusal(const char* path) {
     return OpenRefusal(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_ATTRIBUTE_NORMAL);
 }
 
-// The entry itself is looked at, a reparse point not followed, through a
-// handle that asks for no access, which no share mode refuses.
-int real::RunLogRefusal(const char* path) {
+int real::LogOpenRefusal(const char* path) {
     const DWORD attributes = Attributes(path);
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return LastError() == ERROR_FILE_NOT_FOUND ? CreateRefusal(path) : LastError();
-    HANDLE handle =
-        OpenPath(path, 0, kShareAll, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
+    HANDLE handle = OpenPath(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
     if (handle == INVALID_HANDLE_VALUE) return LastError();
-    BY_HANDLE_FILE_INFORMATION info = {};
-    const int error = GetFileInformationByHandle(handle, &info) ? RunLogFileRefusal(info) : LastError();
+    const int refusal = RunLogRefusal(handle);
     CloseHandle(handle);
-    return error != 0 ? error : WriteOpenRefusal(path);
-}
-
-int RunLogFileRefusal(const BY_HANDLE_FILE_INFORMATION& info) {
-    if ((info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
-        return ERROR_ACCESS_DENIED;
-    }
-    return info.nNumberOfLinks > 1 ? ERROR_TOO_MANY_LINKS : 0;
+    return refusal;
 }
 
 int real::CopySourceRefusal(const char* path) {
