@@ -1,13 +1,7 @@
-// The program's own command line, how its failed writes end, and which
-// command lines the system starts.
-#include <unistd.h>
-
-#include <cerrno>
+// The program's own command line, and how its failed writes end.
 #include <csignal>
-#include <cstring>
 
 #include "platform/platform.h"
-#include "platform/real_machine.h"
 #include "platform/words_as_given.h"
 
 namespace platform {
@@ -18,21 +12,6 @@ int ReadOwnCommandLine(int argc, char** argv, CommandLineWords* line) { return W
 void LetFailedWritesReturn() {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
-}
-
-// /bin/sh runs each line as it is. It is started with the line as one word,
-// and Linux takes no word of more than 32 pages, its terminating zero byte
-// included (E2BIG). File names are bytes, which the host's names spell in UTF-8.
-SystemTextRules TextRulesOfThisSystem() {
-    SystemTextRules rules;
-    rules.interpreterStripsQuotes = false;
-    rules.interpreterLineLimit = static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) * 32 - 1;
-    rules.textIsUtf8 = true;
-    return rules;
-}
-
-int real::CommandLineStartError(const char* commandLine) {
-    return std::strlen(commandLine) > TextRulesOfThisSystem().interpreterLineLimit ? E2BIG : 0;
 }
 
 }  // namespace platform

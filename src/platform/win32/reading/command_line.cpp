@@ -1,5 +1,4 @@
-// The program's own command line, read wide, how its failed writes end, and
-// how cmd.exe takes command lines.
+// The program's own command line, read wide, and how its failed writes end.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -7,9 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "platform/command_interpreter.h"
 #include "platform/platform.h"
-#include "platform/real_machine.h"
 #include "platform/win32/reading/last_error.h"
 #include "platform/win32/reading/wide_path.h"
 
@@ -39,18 +36,5 @@ int ReadOwnCommandLine(int /*argc*/, char** /*argv*/, CommandLineWords* line) {
 
 // A failed write fails as a write: no signal ends the process.
 void LetFailedWritesReturn() {}
-
-// cmd.exe: see command_interpreter.h. The code page is the one every 8-bit
-// text of the program is converted with.
-SystemTextRules TextRulesOfThisSystem() {
-    SystemTextRules rules;
-    rules.interpreterStripsQuotes = true;
-    rules.interpreterLineLimit = kCmdLineLimit;
-    rules.textIsUtf8 = GetACP() == CP_UTF8;
-    return rules;
-}
-
-// cmd.exe starts whatever the line, and answers a line past its limit itself.
-int real::CommandLineStartError(const char* /*commandLine*/) { return 0; }
 
 }  // namespace platform
