@@ -15,3 +15,7 @@ std::string CommandEndingWith(std::int32_t code);
 std::vector<std::int32_t> CodesCarriedWhole();
 /// What the build's interpreter answers for a command it cannot find.
 std::int32_t NotFoundAnswer();
+/// A command line that the system does not start, for it is longer than the
+/// system hands to a program; empty where the interpreter starts and answers
+/// such a line itself (cmd.exe).
+std::string CommandPastTheLineLimit();

@@ -7,3 +7,5 @@ std::vector<std::int32_t> CodesCarriedWhole() {
 }
 
 std::int32_t NotFoundAnswer() { return 9009; }
+
+std::string CommandPastTheLineLimit() { return std::string(); }

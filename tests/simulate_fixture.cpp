@@ -7,15 +7,18 @@ namespace {
 
 const char kDateLine[] = "**       Ostmerrow Log ";
 
-// The lines of standard error that the runner writes itself; the commands,
-// which a simulation never runs, write the rest.
+// The lines of standard error that the runner writes itself (among them the
+// log's error lines when it has no log); the commands, which a simulation
+// never runs, write the rest.
 std::string RunnersOwnLines(const std::string& errors) {
     std::string own;
     for (std::size_t at = 0; at < errors.size();) {
         std::size_t end = errors.find('\n', at);
         end = end == std::string::npos ? errors.size() : end + 1;
         const std::string line = errors.substr(at, end - at);
-        if (line.rfind("Ostmerrow: ", 0) == 0 || line.rfind("strtoul: ", 0) == 0) own += line;
+        if (line.rfind("Ostmerrow: ", 0) == 0 || line.rfind("strtoul: ", 0) == 0 || line.rfind("ERROR ", 0) == 0) {
+            own += line;
+        }
         at = end;
     }
     return own;
@@ -69,7 +72,7 @@ std::vector<SimulateTest::RealRun> SimulateTest::RunRealRunner(const std::string
     std::vector<RealRun> realRuns;
     std::size_t logRead = ReadFile(logFile).size();
     for (int i = 0; i < mostRuns; ++i) {
-        const Run real = RunOstmerrow(words);
+        const Run real = RunProgram(startedThrough_ + ProgramPath(), words);
         const std::string log = ReadFile(logFile);
         realRuns.push_back({log.substr(std::min(logRead, log.size())), real.exitCode, TakeRestarts() > 0, real.errors});
         logRead = log.size();
@@ -79,7 +82,7 @@ std::vector<SimulateTest::RealRun> SimulateTest::RunRealRunner(const std::string
 }
 
 JsonValue SimulateTest::Simulate(const std::string& options, const std::string& words, std::string* errors) {
-    const Run run = RunProgram(SimulatePath(), "--format=json " + options + " -- " + words);
+    const Run run = RunProgram(startedThrough_ + SimulatePath(), "--format=json " + options + " -- " + words);
     EXPECT_EQ(run.exitCode, 0u) << run.errors;
     if (errors != nullptr) *errors = run.errors;
     const JsonValue report = JsonValue::Parse(run.output);

@@ -44,4 +44,8 @@ protected:
     /// and the runner's own lines on standard error. Gives the simulator's report.
     JsonValue ExpectSimulatedAsRun(const std::string& options, const std::string& words, const std::string& journal,
                                    const std::string& log = "Ostmerrow.log");
+
+    /// Words put before the runner and the simulator wherever the fixture
+    /// starts them: a user to run them as, variables of their environment.
+    std::string startedThrough_;
 };

@@ -1,8 +1,9 @@
 // The simulator against the runner on generated jobs: each job and the
 // machine it meets (the agent service in any state, its program where it can
 // or cannot be written, the suite's registry path, the preinstallation
-// environment, marked update files, an execution directory that holds the
-// update, holds a read-only file of its name or is named through a link)
+// environment, marked update files, a command line the system does not start,
+// an execution directory that holds the update, holds a read-only file or a
+// link to a directory of its name, or is named through a link)
 // run through both with the same return codes must give the same logs, exit
 // codes, restarts and final journal.
 #include <algorithm>
@@ -24,6 +25,7 @@ enum class ExecutionDirectory {
     HoldsTheUpdate,     ///< FWPATH names the execution directory itself
     ReadOnlyCopyThere,  ///< a read-only file of the update's name stands in it already
     ThroughALink,       ///< named through a link to the directory that holds the job
+    LinkInTheCopysWay,  ///< a link of the update's name to a directory stands in it
 };
 
 // A generated job: the argument file's lines, the runner's words, the return
@@ -49,7 +51,7 @@ public:
     GeneratedJob Next() {
         GeneratedJob job;
         job.autonomic = Below(4) == 0;
-        job.exec = static_cast<ExecutionDirectory>(Below(4));
+        job.exec = static_cast<ExecutionDirectory>(Below(5));
         // The autonomic style stages nothing: FWPATH is its working directory.
         if (job.autonomic && job.exec == ExecutionDirectory::HoldsTheUpdate) job.exec = ExecutionDirectory::JobItself;
         static const char* const kServiceStates[] = {"missing", "stopped", "running", "stop_pending"};
@@ -111,15 +113,17 @@ private:
     }
 
     // A record of the agent words, a suite tool or a tool the preinstallation
-    // environment skips, neither of which any interpreter here finds; or none.
+    // environment skips, neither of which any interpreter here finds, a
+    // command line the system does not start; or none.
     std::string MachineRecord(GeneratedJob* job) {
-        switch (Below(10)) {
+        switch (Below(12)) {
         case 0: return "flag StopAgent";
         // A service whose program is missing does not start on Windows.
         case 1: return job->agentReachable ? "flag StartAgent" : "flag StopAgent";
         case 2: return "flag CopyAgent {fw}" + std::string(1, platform::kPathSeparator) + "newagent.exe";
         case 3: job->notFound.push_back("Quorlix"); return "Quorlix-tool -x";
         case 4: job->notFound.push_back("vorqlet"); return "vorqlet-tool -x";
+        case 5: return CommandPastTheLineLimit();
         default: return std::string();
         }
     }
@@ -159,9 +163,8 @@ protected:
         std::string files;
     };
 
-    // The machine of job `n`, and its files. False when the job cannot be set
-    // up here (no directory link on this system).
-    bool Prepare(int n, const GeneratedJob& job, Places* places) {
+    // The machine of job `n`, and its files.
+    void Prepare(int n, const GeneratedJob& job, Places* places) {
         RemoveAgentService();
         if (job.service != "missing") {
             InstallAgent();
@@ -194,24 +197,29 @@ protected:
         }
         places->exec = directory.string();
         places->files = places->directory;
+        // Where this system makes no directory link, the job goes without it.
+        std::error_code error;
+        if (job.exec == ExecutionDirectory::LinkInTheCopysWay) {
+            fs::create_directories(directory / "elsewhere");
+            fs::create_directory_symlink(directory / "elsewhere", directory / "update.txt", error);
+        }
         if (job.exec == ExecutionDirectory::ThroughALink) {
             fs::create_directories(directory / "real");
-            std::error_code error;
             fs::create_directory_symlink(directory / "real", directory / "link", error);
-            if (error) return false;
-            places->exec = (directory / "link").string();
+            places->exec = (directory / (error ? "real" : "link")).string();
             places->files = places->directory + "/real";
         }
         std::string text;
         for (const std::string& line : job.lines) text += Placed(line, *places) + "\r\n";
         WriteFile(places->files + "/gf.arg", text);
-        return true;
     }
 
     // Job `n` removed again, so that it can be set up anew.
     void Remove(int n) {
         const fs::path directory = JobDir() / ("j" + std::to_string(n));
-        if (fs::exists(directory / "update.txt")) SetWritable(directory / "update.txt", true);
+        if (fs::is_regular_file(fs::symlink_status(directory / "update.txt"))) {
+            SetWritable(directory / "update.txt", true);
+        }
         fs::remove_all(directory);
     }
 
@@ -264,7 +272,7 @@ TEST_F(GeneratedJobs, GiveWhatTheRunnerGives) {
     for (int n = 0; n < kJobs; ++n) {
         const GeneratedJob job = generator.Next();
         Places places;
-        if (!Prepare(n, job, &places)) continue;
+        Prepare(n, job, &places);
         const std::string words = Placed(job.words, places);
         std::string context = "job " + std::to_string(n) + ": " + words + "\n" + Options(job, places) + "\n";
         for (const std::string& line : job.lines) context += Placed(line, places) + "\n";

@@ -123,6 +123,19 @@ TEST_F(SimulateTest, AnAgentCopyIntoAMissingDirectoryFailsAsOnTheSystem) {
     EXPECT_NE(report["runs"].items[0]["log"].text.find(" . . . returned "), std::string::npos);
 }
 
+// The agent runs: on Windows its process holds its program, and a copy over
+// it is refused (32); the host's stand-in runs no program. Either way the
+// simulation gives the runner's answer.
+TEST_F(SimulateTest, AnAgentCopyOverTheProgramOfTheRunningAgentIsAsOnTheSystem) {
+    InstallAgent();
+    StartAgentNow();
+    WriteFile("fw/newagent.exe", "new agent\n");
+    WriteArgFile("{dir}/fw", {"0 000 flag CopyAgent {dir}/fw/newagent.exe"});
+    const JsonValue report = ExpectSimulatedAsRun("--service running --service-binary " + AgentProgramPath(),
+                                                  "{dir} {dir}/gf.arg", "gf.arg");
+    EXPECT_NE(report["runs"].items[0]["log"].text.find(" . . . returned "), std::string::npos);
+}
+
 // The interpreter answers that it cannot find the command, but the lookup
 // finds its program part (here a directory of that name): the runner keeps
 // the interpreter's own answer, and so does the simulation.

@@ -36,6 +36,10 @@ std::string PathIdentity(const std::string& path);
 /// it the stop control, as a service of the Windows manager is; false where
 /// the stop takes effect at once (the host layer's stand-in).
 extern const bool kServiceStopStaysPending;
+/// True when a running service keeps its program file open, so that a copy
+/// over it is refused with a sharing violation (32), as a Windows service's
+/// process does; false where no program runs (the host layer's stand-in).
+extern const bool kRunningServiceHoldsItsProgram;
 
 /// How the system compares registry key and value names: the form of `name`
 /// that equals the form of every name the system takes for the same.
@@ -47,6 +51,13 @@ int MissingError(const char* path);
 /// Size of an existing file, read as ProbeFileSize reads it without creating
 /// anything. 0 or the error code ProbeFileSize gives.
 int ProbeFileSize(const char* path, std::uint64_t* size);
+/// Whether ProbeFileSize with `createIfMissing` makes a new empty file at
+/// `path` rather than opening what stands there: `*createsFile` set when no
+/// file stands there, or a link the layer replaces (any symbolic link on
+/// POSIX; on Windows one that leads nowhere), and then 0 or the error code
+/// making it meets. 0 with `*createsFile` clear otherwise (ProbeFileSize
+/// tells the rest).
+int ProbeCreateRefusal(const char* path, bool* createsFile);
 
 // What the runner's calls that write would meet, asked without writing: 0
 // when the call would succeed, otherwise the error code it would give.
@@ -65,11 +76,21 @@ int WriteOpenRefusal(const char* path);
 int LogOpenRefusal(const char* path);
 /// CopyFileReplacing's source: an existing regular file, opened for reading.
 int CopySourceRefusal(const char* path);
-/// OpenCopyDestination (and CopyFileReplacing's destination) on `path`:
-/// written from its start, created when missing.
+/// OpenCopyDestination on `path`: written from its start, created when
+/// missing, a link there replaced (see OpenCopyDestination).
 int CopyDestinationRefusal(const char* path);
+/// CopyFileReplacing's destination `path`: the file it names written from
+/// its start, created when missing.
+int CopyFileTargetRefusal(const char* path);
 /// RemoveFile on an existing file.
 int DeleteRefusal(const char* path);
+
+/// What RunCommandLine meets before the interpreter runs any of
+/// `commandLine`: 0 when it starts, otherwise the start error with which it
+/// gives -1 (on POSIX E2BIG for a line longer than the system hands to a
+/// program it starts, TextRulesOfThisSystem's limit; cmd.exe answers a line
+/// past its own limit itself).
+int CommandLineStartError(const char* commandLine);
 
 /// The bytes the runner's mapping of the argument file `path` would hold:
 /// exactly as many as the system gives the file as its size, read without

@@ -60,17 +60,6 @@ int SpawnShellAndWait(const char* commandLine, int* status) {
 void LetWritesFailAtFileSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
 int ReadCommandLine(int argc, char** argv, CommandLineWords* line) { return ReadOwnCommandLine(argc, argv, line); }
 
-// /bin/sh runs each line as it is. It is started with the line as one word,
-// and Linux takes no word of more than 32 pages, its terminating zero byte
-// included (E2BIG). File names are bytes, which the host's names spell in UTF-8.
-SystemTextRules TextRulesOfThisSystem() {
-    SystemTextRules rules;
-    rules.interpreterStripsQuotes = false;
-    rules.interpreterLineLimit = static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) * 32 - 1;
-    rules.textIsUtf8 = true;
-    return rules;
-}
-
 int RunCommandLine(const char* commandLine, int* startError) {
     std::fflush(nullptr);  // keep our own output ahead of the child's
     int status = 0;

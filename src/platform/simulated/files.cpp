@@ -100,12 +100,15 @@ bool IsSameFile(const char* first, const char* second) {
     return firstKey == secondKey && Exists(firstKey, first);
 }
 
+// A file a run made where none stood is the run's own, in a directory that let
+// it be made: its deletion is not refused. One that a run wrote where a real
+// one stands is deleted as that one would be.
 int RemoveFile(const char* path) {
     const std::string key = SimulatedPathKey(path);
     if (HeldByRun(key)) return kErrorSharingViolation;
     const NotedFile* noted = Noted(key);
     if (noted != nullptr && !noted->exists) return real::MissingError(path);
-    if (noted == nullptr) {
+    if (noted == nullptr || real::PathExists(path)) {
         if (const int refusal = real::DeleteRefusal(path)) return refusal;
     }
     Machine().files[key].exists = false;
@@ -115,15 +118,18 @@ int RemoveFile(const char* path) {
 int ProbeFileSize(const char* path, bool createIfMissing, std::uint64_t* size) {
     const std::string key = SimulatedPathKey(path);
     if (HeldByRun(key)) return kErrorSharingViolation;
-    if (Exists(key, path)) {
-        if (Noted(key) == nullptr) return real::ProbeFileSize(path, size);
-        *size = 0;  // made by a run: what it holds was never written
-        return 0;
+    const NotedFile* noted = Noted(key);
+    if (noted == nullptr || !noted->exists) {
+        if (!createIfMissing) return noted != nullptr ? real::MissingError(path) : real::ProbeFileSize(path, size);
+        // A file a run deleted is made anew; what stands on the real machine
+        // is opened, or made or replaced by a new file.
+        bool createsFile = true;
+        const int refusal = noted != nullptr ? real::CreateRefusal(path) : real::ProbeCreateRefusal(path, &createsFile);
+        if (refusal != 0) return refusal;
+        if (!createsFile) return real::ProbeFileSize(path, size);
+        NoteCreated(key, path);
     }
-    if (!createIfMissing) return real::MissingError(path);
-    if (const int refusal = real::CreateRefusal(path)) return refusal;
-    NoteCreated(key, path);
-    *size = 0;
+    *size = 0;  // made by a run: what it holds was never written
     return 0;
 }
 
@@ -135,8 +141,10 @@ int CopyFileReplacing(const char* source, const char* destination) {
     } else if (!Noted(from)->exists) {
         return real::MissingError(source);
     }
-    if (to == from) return kErrorSharingViolation;
-    if (const int refusal = WriteRefusal(to, destination, real::CopyDestinationRefusal)) return refusal;
+    if (IsSameFile(source, destination)) return kErrorSharingViolation;
+    if (const int refusal = WriteRefusal(to, destination, real::CopyFileTargetRefusal)) return refusal;
+    // Past the checks of access, the share modes: a running program's own.
+    if (HeldByRunningService(to)) return kErrorSharingViolation;
     NoteCreated(to, destination);
     return 0;
 }

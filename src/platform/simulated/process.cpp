@@ -46,8 +46,10 @@ int ReadCommandLine(int argc, char** argv, CommandLineWords* line) { return Word
 // Nothing is written to a real file.
 void LetWritesFailAtFileSizeLimit() {}
 
+// A line the system would not start gives what the runner gets: -1 and why.
 int RunCommandLine(const char* commandLine, int* startError) {
-    *startError = 0;
+    *startError = real::CommandLineStartError(commandLine);
+    if (*startError != 0) return -1;
     const SimulatedMachine& machine = Machine();
     const std::size_t line = RunningLine();
     const CommandAnswer answer = machine.answerCommand ? machine.answerCommand(line, commandLine) : CommandAnswer{};

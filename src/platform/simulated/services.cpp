@@ -2,11 +2,13 @@
 // the simulator gave, which its start and stop then change. A stop is still
 // pending right after the stop control where the build's service manager
 // leaves it so; a pending stop is reported once and then counts as finished.
+// While it runs, its program is held where the build's service holds it.
 // Nothing waits.
 
 #include "platform/real_machine.h"
 #include "platform/service_configuration.h"
 #include "platform/simulated/simulated_machine.h"
+#include "platform/simulated/simulated_parts.h"
 #include "platform/windows_errors.h"
 
 namespace platform {
@@ -19,6 +21,12 @@ constexpr ServiceHandle kServiceHandle = 2;
 std::string& OpenedServiceName() {
     static std::string name;
     return name;
+}
+
+// The configured program path; empty: "<name>.exe".
+std::string ServiceProgram() {
+    const SimulatedMachine& machine = Machine();
+    return machine.serviceBinary.empty() ? OpenedServiceName() + ".exe" : machine.serviceBinary;
 }
 
 }  // namespace
@@ -66,9 +74,13 @@ int StopNamedService(ServiceHandle /*service*/) {
 }
 
 int QueryServiceBinaryPath(ServiceHandle /*service*/, void* buffer, std::uint32_t bufferSize, const char** binaryPath) {
+    return WriteServiceConfiguration(ServiceProgram(), buffer, bufferSize, binaryPath);
+}
+
+bool HeldByRunningService(const std::string& key) {
     const SimulatedMachine& machine = Machine();
-    const std::string path = machine.serviceBinary.empty() ? OpenedServiceName() + ".exe" : machine.serviceBinary;
-    return WriteServiceConfiguration(path, buffer, bufferSize, binaryPath);
+    return real::kRunningServiceHoldsItsProgram && machine.servicePresent &&
+           machine.serviceState == ServiceState::Running && SimulatedPathKey(ServiceProgram()) == key;
 }
 
 void CloseServiceHandle(ServiceHandle) {}

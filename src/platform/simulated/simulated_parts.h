@@ -44,4 +44,8 @@ int WriteRefusal(const std::string& key, const char* path, int (*refusalOfExisti
 /// Notes the file `path` (identity `key`) as created by the run.
 void NoteCreated(const std::string& key, const char* path);
 
+/// True when the file of identity `key` is the program of the agent service
+/// while it runs, and the build's service keeps its program open meanwhile.
+bool HeldByRunningService(const std::string& key);
+
 }  // namespace platform

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/command_interpreter.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -13,16 +12,6 @@ namespace platform {
 void LetWritesFailAtFileSizeLimit() {}
 
 int ReadCommandLine(int argc, char** argv, CommandLineWords* line) { return ReadOwnCommandLine(argc, argv, line); }
-
-// cmd.exe: see command_interpreter.h. The code page is the one every 8-bit
-// text of the program is converted with.
-SystemTextRules TextRulesOfThisSystem() {
-    SystemTextRules rules;
-    rules.interpreterStripsQuotes = true;
-    rules.interpreterLineLimit = kCmdLineLimit;
-    rules.textIsUtf8 = GetACP() == CP_UTF8;
-    return rules;
-}
 
 int RunCommandLine(const char* commandLine, int* startError) {
     std::fflush(nullptr);  // keep our own output ahead of the child's

@@ -2,6 +2,7 @@
 // reading functions make again when asked what those calls would meet.
 #pragma once
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -33,5 +34,16 @@ int RunLogRefusal(const struct stat& info);
 /// read-only attribute on Windows, and refused as a copy's destination even
 /// where the user could write it all the same (root).
 bool IsReadOnlyFile(const struct stat& info);
+
+/// Opens `path` with `flags` without changing its access time where the
+/// system lets this process ask so (O_NOATIME: the file's owner, or a process
+/// that may act as any owner); elsewhere an ordinary open, which may. -1
+/// with errno on failure.
+int OpenKeepingAccessTime(const char* path, int flags);
+
+/// A listing of `directory` that opens nothing but a directory (O_DIRECTORY)
+/// and keeps its access time as OpenKeepingAccessTime does. Null with errno
+/// on failure.
+DIR* OpenListingKeepingAccessTime(const char* directory);
 
 }  // namespace platform

@@ -15,8 +15,10 @@ const char kPathSeparator = '/';
 const char kPathSeparators[] = "/";
 const char kPathListSeparator = ':';
 
-// The host layer's service stand-in stops a service at once.
+// The host layer's service stand-in stops a service at once, and runs no
+// program.
 const bool real::kServiceStopStaysPending = false;
+const bool real::kRunningServiceHoldsItsProgram = false;
 
 int LastErrorCode() { return errno; }
 

@@ -8,6 +8,7 @@
 
 #include "platform/listing_loop.h"
 #include "platform/platform.h"
+#include "platform/posix/reading/file_checks.h"
 #include "platform/real_machine.h"
 
 namespace platform {
@@ -25,7 +26,7 @@ bool NameStaysAsListed(const char* /*directory*/, const char* name) { return std
 
 int real::ListDirectory(const char* directory, const std::function<bool(const char* name, bool isDirectory)>& visit,
                         const std::function<void(const char* name)>& passOver) {
-    DIR* listing = opendir(directory);
+    DIR* listing = OpenListingKeepingAccessTime(directory);
     if (listing == nullptr) return errno;
     // readdir tells the end from a failure only through errno.
     constexpr int kEndOfListing = -1;

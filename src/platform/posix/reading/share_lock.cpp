@@ -3,7 +3,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace platform {
 
@@ -28,6 +32,33 @@ struct FileIdentity {
     ino_t inode = 0;
 };
 
+// flock has no query, and trying one would take it for a moment, long enough
+// to refuse a run that starts then. The system lists every lock it holds in
+// /proc/locks instead (those of the processes this one can see), each flock
+// with its file's device and inode; a line with "->" is a lock still waited
+// for. Without /proc no flock is known.
+bool HeldByFlock(int descriptor) {
+    struct stat info = {};
+    if (fstat(descriptor, &info) != 0) return false;
+    std::FILE* locks = std::fopen("/proc/locks", "re");
+    if (locks == nullptr) return false;
+    bool held = false;
+    char line[256];
+    while (!held && std::fgets(line, sizeof line, locks) != nullptr) {
+        char kind[16] = "";
+        unsigned major = 0;
+        unsigned minor = 0;
+        unsigned long long inode = 0;
+        held = std::sscanf(line, "%*d: %15s %*s %*s %*d %x:%x:%llu", kind, &major, &minor, &inode) == 4 &&
+               std::strcmp(kind, "FLOCK") == 0 && makedev(major, minor) == info.st_dev && inode == info.st_ino;
+        // The rest of a line longer than the buffer is no line of its own.
+        while (std::strchr(line, '\n') == nullptr && std::fgets(line, sizeof line, locks) != nullptr) {
+        }
+    }
+    std::fclose(locks);
+    return held;
+}
+
 FileIdentity& RunLogIdentity() {
     static FileIdentity identity;
     return identity;
@@ -50,11 +81,7 @@ int TakeShareLock(int descriptor) {
 bool HeldByShareLock(int descriptor) {
     struct flock lock = WholeFile(F_WRLCK);
     if (fcntl(descriptor, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK) return true;
-    // flock has no query: an exclusive try on this descriptor's own open file
-    // description fails exactly when another holds a flock, and is let go at once.
-    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK;
-    flock(descriptor, LOCK_UN);
-    return false;
+    return HeldByFlock(descriptor);
 }
 
 void RememberRunLog(int descriptor) {

@@ -198,6 +198,31 @@ int real::CopyDestinationRefusal(const char* path) {
     return OpenRefusal(path, DELETE, kShareAll, FILE_FLAG_OPEN_REPARSE_POINT);
 }
 
+// CopyFileW writes the file the name holds, through a link: a read-only file
+// or a directory there refuses it. Its attributes are read through a handle
+// that asks only for them, which no share mode refuses; past them it is
+// refused where the replacing write is (a file held without sharing).
+int real::CopyFileTargetRefusal(const char* path) {
+    HANDLE handle = OpenPath(path, FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    if (handle != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION info = {};
+        const bool known = GetFileInformationByHandle(handle, &info) != 0;
+        CloseHandle(handle);
+        if (known && (IsDirectory(info.dwFileAttributes) || IsReadOnly(info.dwFileAttributes))) {
+            return ERROR_ACCESS_DENIED;
+        }
+    }
+    return CopyDestinationRefusal(path);
+}
+
+// The Win32 layer creates the file only where none is found, a link that
+// leads nowhere included, which it replaces.
+int real::ProbeCreateRefusal(const char* path, bool* createsFile) {
+    std::uint64_t size = 0;
+    *createsFile = real::ProbeFileSize(path, &size) == ERROR_FILE_NOT_FOUND;
+    return *createsFile ? CreateRefusal(path) : 0;
+}
+
 int real::DeleteRefusal(const char* path) {
     const DWORD attributes = Attributes(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();

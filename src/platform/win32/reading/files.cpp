@@ -17,7 +17,9 @@ const char kPathSeparators[] = "\\/";
 const char kPathListSeparator = ';';
 
 // The service manager passes the stop control on; the service takes its time.
+// The process of a running service holds its program file open.
 const bool real::kServiceStopStaysPending = true;
+const bool real::kRunningServiceHoldsItsProgram = true;
 
 int LastErrorCode() { return LastError(); }
 

@@ -1,0 +1,23 @@
+// How cmd.exe takes the command lines it is started on.
+#include <windows.h>
+
+#include "platform/command_interpreter.h"
+#include "platform/platform.h"
+#include "platform/real_machine.h"
+
+namespace platform {
+
+// cmd.exe: see command_interpreter.h. The code page is the one every 8-bit
+// text of the program is converted with.
+SystemTextRules TextRulesOfThisSystem() {
+    SystemTextRules rules;
+    rules.interpreterStripsQuotes = true;
+    rules.interpreterLineLimit = kCmdLineLimit;
+    rules.textIsUtf8 = GetACP() == CP_UTF8;
+    return rules;
+}
+
+// cmd.exe starts whatever the line, and answers a line past its limit itself.
+int real::CommandLineStartError(const char* /*commandLine*/) { return 0; }
+
+}  // namespace platform
