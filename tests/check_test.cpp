@@ -255,7 +255,8 @@ TEST_F(CheckProgram, RulesLostAfterARestartAgreeWithTheRunAfterIt) {
         const std::string warning = "gf.arg:" + std::to_string(failing) +
                                     ":1: warning: if the machine restarts at line 6, this record runs in the next run "
                                     "without the rules of the flag line on line 5 (abort when the code is not 0; "
-                                    "restart now when the code is 7)";
+                                    "restart now when the code is 7; the restart rules among them: restart now "
+                                    "when the code is 7)";
         EXPECT_EQ(check.output.find(warning) != std::string::npos, c.plan != nullptr) << check.output;
         EXPECT_EQ(check.output.find("rules-after-restart: ") != std::string::npos, c.plan != nullptr) << check.output;
         if (c.plan != nullptr) {

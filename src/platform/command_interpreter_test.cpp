@@ -2,7 +2,17 @@
 
 #include <gtest/gtest.h>
 
-TEST(CmdRunsText, KeepsExactlyTwoQuotesWithoutSpecialCharactersElseRemovesTheFirstAndTheLast) {
+#include <set>
+#include <string>
+
+namespace {
+
+// The programs of these tables: every name but those that begin with "missing".
+bool NamesProgram(const std::string& name) { return name.find("missing") == std::string::npos; }
+
+}  // namespace
+
+TEST(CmdRunsText, KeepsTwoQuotesAroundAProgramsNameElseRemovesTheFirstAndTheLast) {
     const struct {
         const char* line;
         const char* runs;
@@ -24,14 +34,34 @@ TEST(CmdRunsText, KeepsExactlyTwoQuotesWithoutSpecialCharactersElseRemovesTheFir
         // One quote alone is the first and the last.
         {R"("C:\a b\x.exe /S)", R"(C:\a b\x.exe /S)"},
         {R"(")", ""},
+        // The text between the two must name a program, as written: a name
+        // with a variable in it never does.
+        {R"("C:\Program Files\Vendor\missing.exe" /S)", R"(C:\Program Files\Vendor\missing.exe /S)"},
+        {R"("%ProgramFiles%\Vendor Tool\probe tool.exe" /S)", R"(%ProgramFiles%\Vendor Tool\probe tool.exe /S)"},
+        {R"("%ProgramFiles%\Vendor Tool\probe tool.exe")", R"(%ProgramFiles%\Vendor Tool\probe tool.exe)"},
+        {R"("C:\100%\x.exe" /S)", R"("C:\100%\x.exe" /S)"},
         // Only a line that begins with a quote is touched.
         {R"(call "C:\Program Files (x86)\x.exe" "a b")", R"(call "C:\Program Files (x86)\x.exe" "a b")"},
         {R"(setup.exe "/log C:\x y.log")", R"(setup.exe "/log C:\x y.log")"},
         {"", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(platform::CmdRunsText(c.line), c.runs) << c.line;
+        EXPECT_EQ(platform::CmdRunsText(c.line, NamesProgram), c.runs) << c.line;
     }
+}
+
+// The program-name test is asked only where the other conditions hold.
+TEST(CmdRunsText, AsksForTheNameOnlyOfTwoQuotesWithoutSpecialCharacters) {
+    std::set<std::string> asked;
+    const auto record = [&asked](const std::string& name) {
+        asked.insert(name);
+        return true;
+    };
+    for (const char* line :
+         {R"("C:\a b\x.exe" /S)", R"("C:\a (b)\x.exe" /S)", R"("a" "b")", R"("%X%\y.exe")", R"(x.exe "a")"}) {
+        platform::CmdRunsText(line, record);
+    }
+    EXPECT_EQ(asked, std::set<std::string>{R"(C:\a b\x.exe)"});
 }
 
 TEST(CmdCalledText, IsWhatFollowsALeadingCall) {
@@ -41,6 +71,7 @@ TEST(CmdCalledText, IsWhatFollowsALeadingCall) {
     } cases[] = {
         {R"(call "C:\missing.exe" /S)", R"("C:\missing.exe" /S)"},
         {"CALL \t setup.exe", "setup.exe"},
+        {" \tcall setup.exe", "setup.exe"},
         {"call", "call"},
         {"call ", ""},
         {"caller.exe /S", "caller.exe /S"},
@@ -49,4 +80,48 @@ TEST(CmdCalledText, IsWhatFollowsALeadingCall) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::CmdCalledText(c.line), c.runs) << c.line;
+}
+
+// A `cmd /c` hands its text to an interpreter of its own, which applies the
+// quote rule to it again.
+TEST(CmdRunsCommand, FollowsCallAndCmdCIntoTheTextTheyRun) {
+    const struct {
+        const char* line;
+        const char* runs;
+    } cases[] = {
+        {R"(cmd /c "C:\Program Files (x86)\Vendor\x.exe" /code=16)", R"(C:\Program Files (x86)\Vendor\x.exe /code=16)"},
+        {R"(CMD.EXE /C "C:\a b\x.exe" /S)", R"("C:\a b\x.exe" /S)"},
+        {"cmd\t/c  \t\"C:\\a&b\\x.exe\"", R"(C:\a&b\x.exe)"},
+        {R"(cmd /c ""C:\a (b)\x.exe" /S")", R"("C:\a (b)\x.exe" /S)"},
+        {R"(call cmd /c "%ProgramFiles%\x.exe" /S)", R"(%ProgramFiles%\x.exe /S)"},
+        {R"(cmd /c cmd /c call "C:\a (b)\x.exe")", R"("C:\a (b)\x.exe")"},
+        {R"("C:\a (b)\x.exe" /S)", R"(C:\a (b)\x.exe /S)"},
+        {"cmd /c", ""},
+        {"cmd /k x.exe", "cmd /k x.exe"},
+        {"cmd /cx.exe", "cmd /cx.exe"},
+        {"cmdx /c x.exe", "cmdx /c x.exe"},
+        {"C:\\Windows\\System32\\cmd.exe /c x", "C:\\Windows\\System32\\cmd.exe /c x"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::CmdRunsCommand(c.line, NamesProgram), c.runs) << c.line;
+}
+
+TEST(CmdStartsWithoutWaiting, IsAStartWithoutWaitBeforeItsProgram) {
+    const struct {
+        const char* command;
+        bool withoutWaiting;
+    } cases[] = {
+        {R"(start "" setup.exe)", true},
+        {"START setup.exe /wait", true},  // a switch of the program
+        {"start /b setup.exe", true},
+        {"  start", true},
+        {R"(start "" /wait setup.exe)", false},
+        {R"(start /WAIT "" "C:\a b\setup.exe" /S)", false},
+        {R"(start /b/wait setup.exe)", false},
+        {"start/wait setup.exe", false},
+        {R"(start "title /wait" setup.exe)", true},
+        {"starter.exe", false},
+        {"setup.exe start", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::CmdStartsWithoutWaiting(c.command), c.withoutWaiting) << c.command;
 }
