@@ -63,10 +63,12 @@ bool WrappedOnceMore(const std::string& line, const std::string& runs) {
     return quote == 0 || std::strchr(" \t=:", runs[quote - 1]) != nullptr;
 }
 
-// Where the job runs, the checker cannot tell which programs exist: the name
-// between two quotes counts as one (cmd's rule still refuses a name that
-// holds a variable).
-bool MayNameProgram(const std::string&) { return true; }
+// The checker cannot tell which programs exist where the job runs: a name
+// between two quotes counts as one, unless it holds a variable, which cmd
+// tests as written. The text that `cmd /c` hands on has been expanded by the
+// cmd that runs the line.
+bool MayNameProgram(const std::string& name) { return !platform::HoldsCmdVariable(name); }
+bool ExpandedMayNameProgram(const std::string&) { return true; }
 
 // Why cmd removes the first and the last quote of `text`, which begins with one.
 std::string WhyQuotesGo(const std::string& text) {
@@ -572,7 +574,7 @@ private:
         std::string text = prepared.command;
         std::size_t textAt = 0;  // where `text` begins in the command
         for (bool inner = false;; inner = true) {
-            const std::string runs = platform::CmdRunsText(text, MayNameProgram);
+            const std::string runs = platform::CmdRunsText(text, inner ? ExpandedMayNameProgram : MayNameProgram);
             if (runs != text && !WrappedOnceMore(text, runs)) {
                 const std::string head = inner ? "the cmd that 'cmd /c' starts removes the first and the last double "
                                                  "quote of its text ("

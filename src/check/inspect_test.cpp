@@ -377,7 +377,7 @@ TEST_F(InspectTest, QuotesTheInnerInterpreterStrips) {
          "the cmd that 'cmd /c' starts removes the first and the last double quote of its text (one of &<>()@^| "
          "between the two quotes) and runs 'C:\\Program Files (x86)\\Vendor\\x.exe /code=16': put one more pair of "
          "double quotes around that text"},
-        {R"(0 000 CMD.exe /C   "%ProgramFiles%\x y.exe" /S)", 20, "(a variable between the two quotes"},
+        {R"(0 000 CMD.exe /C   "C:\a b\x.exe" "/log C:\x y.log")", 20, "(more than two double quotes)"},
         {R"(0 000 call cmd /c "C:\a&b\x.exe")", 19, "runs 'C:\\a&b\\x.exe'"},
         {R"(0 000 cmd /c cmd /c "C:\a (b)\x.exe")", 21, "runs 'C:\\a (b)\\x.exe'"},
         // The outer line wrapped once more hands on the text meant.
@@ -385,6 +385,8 @@ TEST_F(InspectTest, QuotesTheInnerInterpreterStrips) {
         {R"(0 000 cmd /c ""C:\Program Files (x86)\Vendor\x.exe" /code=16")", 0, ""},
         {R"(0 000 cmd /c "C:\Program Files\Vendor\x.exe" /code=16)", 0, ""},
         {R"(0 000 cmd /k "C:\a (b)\x.exe")", 0, ""},
+        // The cmd that runs the line has expanded the variable already.
+        {R"(0 000 cmd /c "%ProgramFiles%\Vendor Tool\x.exe" /S)", 0, ""},
     };
     for (const Case& c : cases) {
         const CheckReport report = InspectArgumentFile(Job({c.record}), On(WindowsSystem()));

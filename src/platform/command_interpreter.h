@@ -17,18 +17,44 @@ namespace platform {
 constexpr std::size_t kCmdLineLimit = 8191;
 
 /// True when `text` holds a variable reference of cmd: a '%' with another
-/// one behind it.
+/// one behind it. cmd tests a program's name as written, so a name with one
+/// in it names no program before the variable is expanded.
 inline bool HoldsCmdVariable(std::string_view text) {
     const std::size_t first = text.find('%');
     return first != std::string_view::npos && text.find('%', first + 1) != std::string_view::npos;
 }
 
+/// `text` with each %NAME% replaced by the value that `variable(name, &value)`
+/// gives where it returns true, as cmd expands a command line it runs. A
+/// reference to a variable that is not set, and the %NAME:...% forms, stay as
+/// written.
+template <typename Variable>
+std::string CmdExpandedText(std::string_view text, Variable variable) {
+    std::string expanded;
+    std::size_t at = 0;
+    for (std::size_t open = text.find('%'); open != std::string_view::npos; open = text.find('%', at)) {
+        const std::size_t close = text.find('%', open + 1);
+        if (close == std::string_view::npos) break;
+        const std::string name(text.substr(open + 1, close - open - 1));
+        std::string value;
+        if (name.empty() || name.find(':') != std::string::npos || !variable(name, &value)) {
+            // The second '%' may open the next reference.
+            expanded.append(text.substr(at, close - at));
+            at = close;
+            continue;
+        }
+        expanded.append(text.substr(at, open - at)).append(value);
+        at = close + 1;
+    }
+    return expanded.append(text.substr(at));
+}
+
 /// The text `cmd /c` runs for `line`. A line that begins with a double quote
 /// (blanks and tabs before it aside) keeps its quotes only when it holds
 /// exactly two, none of &<>()@^| stands between them, and the text between
-/// them names an existing program (`namesProgram`, called with that text).
-/// cmd tests the name as written, before it expands variables, so a name that
-/// holds a %variable% never does. Otherwise cmd removes the blanks before the
+/// them names an existing program (`namesProgram`, called with that text as
+/// written: cmd tests it before it expands variables, so a name that holds a
+/// %variable% names none, see HoldsCmdVariable). Otherwise cmd removes the blanks before the
 /// first quote, the quote itself and the line's last double quote, keeping
 /// whatever follows that one. Any other line runs as it is. (cmd also strips
 /// two quotes with no blank between them; without a variable inside, that
@@ -41,8 +67,7 @@ std::string CmdRunsText(std::string_view line, NamesProgram namesProgram) {
     const std::size_t last = line.rfind('"');
     if (second != std::string_view::npos && second == last) {
         const std::string_view name = line.substr(first + 1, second - first - 1);
-        if (name.find_first_of("&<>()@^|") == std::string_view::npos && !HoldsCmdVariable(name) &&
-            namesProgram(std::string(name))) {
+        if (name.find_first_of("&<>()@^|") == std::string_view::npos && namesProgram(std::string(name))) {
             return std::string(line);
         }
     }
@@ -108,13 +133,15 @@ inline bool CmdStartsWithoutWaiting(std::string_view command) {
 }
 
 /// The command cmd runs for `line`, as far as its program goes: CmdRunsText,
-/// then what a leading `call` runs; where that starts another interpreter with
-/// `cmd /c`, the same again for the text that one is handed.
-template <typename NamesProgram>
-std::string CmdRunsCommand(std::string_view line, NamesProgram namesProgram) {
-    std::string runs = CmdCalledText(CmdRunsText(line, namesProgram));
+/// its variables expanded (`variable` as for CmdExpandedText), then what a
+/// leading `call` runs; where that starts another interpreter with `cmd /c`,
+/// the same again for the text that one is handed, expanded already.
+template <typename NamesProgram, typename Variable>
+std::string CmdRunsCommand(std::string_view line, NamesProgram namesProgram, Variable variable) {
+    std::string runs = CmdCalledText(CmdExpandedText(CmdRunsText(line, namesProgram), variable));
     for (std::size_t inner = CmdStartedTextAt(runs); inner != std::string_view::npos; inner = CmdStartedTextAt(runs)) {
-        runs = CmdCalledText(CmdRunsText(std::string_view(runs).substr(inner), namesProgram));
+        runs =
+            CmdCalledText(CmdExpandedText(CmdRunsText(std::string_view(runs).substr(inner), namesProgram), variable));
     }
     return runs;
 }

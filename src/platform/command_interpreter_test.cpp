@@ -7,8 +7,18 @@
 
 namespace {
 
-// The programs of these tables: every name but those that begin with "missing".
-bool NamesProgram(const std::string& name) { return name.find("missing") == std::string::npos; }
+// The programs of these tables: every name but those that hold "missing", and
+// but those with a variable in them, which name no file as written.
+bool NamesProgram(const std::string& name) {
+    return name.find("missing") == std::string::npos && !platform::HoldsCmdVariable(name);
+}
+
+// The variables of these tables.
+bool Variable(const std::string& name, std::string* value) {
+    if (name != "ProgramFiles" && name != "CD") return false;
+    *value = name == "CD" ? R"(C:\job)" : R"(C:\Program Files)";
+    return true;
+}
 
 }  // namespace
 
@@ -35,7 +45,7 @@ TEST(CmdRunsText, KeepsTwoQuotesAroundAProgramsNameElseRemovesTheFirstAndTheLast
         {R"("C:\a b\x.exe /S)", R"(C:\a b\x.exe /S)"},
         {R"(")", ""},
         // The text between the two must name a program, as written: a name
-        // with a variable in it never does.
+        // with a variable in it names no file.
         {R"("C:\Program Files\Vendor\missing.exe" /S)", R"(C:\Program Files\Vendor\missing.exe /S)"},
         {R"("%ProgramFiles%\Vendor Tool\probe tool.exe" /S)", R"(%ProgramFiles%\Vendor Tool\probe tool.exe /S)"},
         {R"("%ProgramFiles%\Vendor Tool\probe tool.exe")", R"(%ProgramFiles%\Vendor Tool\probe tool.exe)"},
@@ -61,7 +71,7 @@ TEST(CmdRunsText, AsksForTheNameOnlyOfTwoQuotesWithoutSpecialCharacters) {
          {R"("C:\a b\x.exe" /S)", R"("C:\a (b)\x.exe" /S)", R"("a" "b")", R"("%X%\y.exe")", R"(x.exe "a")"}) {
         platform::CmdRunsText(line, record);
     }
-    EXPECT_EQ(asked, std::set<std::string>{R"(C:\a b\x.exe)"});
+    EXPECT_EQ(asked, (std::set<std::string>{R"(C:\a b\x.exe)", R"(%X%\y.exe)"}));
 }
 
 TEST(CmdCalledText, IsWhatFollowsALeadingCall) {
@@ -93,7 +103,11 @@ TEST(CmdRunsCommand, FollowsCallAndCmdCIntoTheTextTheyRun) {
         {R"(CMD.EXE /C "C:\a b\x.exe" /S)", R"("C:\a b\x.exe" /S)"},
         {"cmd\t/c  \t\"C:\\a&b\\x.exe\"", R"(C:\a&b\x.exe)"},
         {R"(cmd /c ""C:\a (b)\x.exe" /S")", R"("C:\a (b)\x.exe" /S)"},
-        {R"(call cmd /c "%ProgramFiles%\x.exe" /S)", R"(%ProgramFiles%\x.exe /S)"},
+        // The line's variables are expanded after its quotes were tested, and
+        // before the inner cmd tests its own.
+        {R"("%CD%\a.exe" /S)", R"(C:\job\a.exe /S)"},
+        {R"(call cmd /c "%ProgramFiles%\x.exe" /S)", R"("C:\Program Files\x.exe" /S)"},
+        {R"(cmd /c "%ProgramFiles%\missing.exe" /S)", R"(C:\Program Files\missing.exe /S)"},
         {R"(cmd /c cmd /c call "C:\a (b)\x.exe")", R"("C:\a (b)\x.exe")"},
         {R"("C:\a (b)\x.exe" /S)", R"(C:\a (b)\x.exe /S)"},
         {"cmd /c", ""},
@@ -102,7 +116,24 @@ TEST(CmdRunsCommand, FollowsCallAndCmdCIntoTheTextTheyRun) {
         {"cmdx /c x.exe", "cmdx /c x.exe"},
         {"C:\\Windows\\System32\\cmd.exe /c x", "C:\\Windows\\System32\\cmd.exe /c x"},
     };
-    for (const auto& c : cases) EXPECT_EQ(platform::CmdRunsCommand(c.line, NamesProgram), c.runs) << c.line;
+    for (const auto& c : cases) EXPECT_EQ(platform::CmdRunsCommand(c.line, NamesProgram, Variable), c.runs) << c.line;
+}
+
+TEST(CmdExpandedText, ReplacesTheVariablesThatAreSet) {
+    const struct {
+        const char* text;
+        const char* expanded;
+    } cases[] = {
+        {R"(%CD%\tool.exe /q)", R"(C:\job\tool.exe /q)"},
+        {R"("%ProgramFiles%\x y\a.exe" %CD%)", R"("C:\Program Files\x y\a.exe" C:\job)"},
+        {"%UNSET%\\a.exe", "%UNSET%\\a.exe"},
+        {"%UNSET%CD%x", "%UNSETC:\\jobx"},
+        {"100% done", "100% done"},
+        {"%%CD%", "%C:\\job"},
+        {"%CD:~0,2%", "%CD:~0,2%"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::CmdExpandedText(c.text, Variable), c.expanded) << c.text;
 }
 
 TEST(CmdStartsWithoutWaiting, IsAStartWithoutWaitBeforeItsProgram) {

@@ -79,7 +79,8 @@ bool IsInterpreterCommand(const std::string& command);
 using NamesProgramTest = bool (*)(const std::string& name);
 /// The command the interpreter runs for `line`, as far as its program goes:
 /// on Windows what cmd runs (CmdRunsCommand: its quote rule, which asks
-/// `namesProgram`, `call`, and `cmd /c` in turn); on POSIX what /bin/sh runs
+/// `namesProgram`, the variables of the environment expanded, `call`, and
+/// `cmd /c` in turn); on POSIX what /bin/sh runs
 /// (ShellRunsText: assignments passed over, the first word's quoting removed).
 std::string InterpreterRunsText(const std::string& line, NamesProgramTest namesProgram);
 
