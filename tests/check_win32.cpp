@@ -30,7 +30,7 @@ TEST_F(CheckInput, ReadsRegularFilesOnly) {
 // journals 666. And `start` without /wait returns its own 0 at once.
 TEST_F(CheckInput, QuotesTheInterpreterStripsAgreeWithWhatRuns) {
     const fs::path probe = fs::path(ProbePath()).filename();
-    for (const char* directory : {"tools (x86)", "tool s", "tools"}) {
+    for (const char* directory : {"tools (x86)", "tool s", "direct"}) {
         fs::create_directories(JobDir() / directory);
         fs::copy_file(ProbePath(), JobDir() / directory / probe);
     }
@@ -55,7 +55,7 @@ TEST_F(CheckInput, QuotesTheInterpreterStripsAgreeWithWhatRuns) {
         {"\"" + variable + "\"", "", 7, "quotes-stripped", "666"},
         {"\"\"" + variable + "\" append ran.txt g\"", "g", 0, "", "000"},
         // The runner looks for the program where the variable points.
-        {"%OSTMERROW_TEST_TOOLS%\\tools\\" + probe.string() + " exit 1", "", 0, "", "001"},
+        {"%OSTMERROW_TEST_TOOLS%\\direct\\" + probe.string() + " exit 1", "", 0, "", "001"},
         // The text behind cmd /c, read by the cmd it starts.
         {"cmd /c \"" + parenthesis + "\" append ran.txt h", "h", 14, "quotes-stripped", "666"},
         {"CMD.EXE /C \"\"" + parenthesis + "\" append ran.txt i\"", "i", 0, "", "000"},
