@@ -232,14 +232,12 @@ private:
     // Hands over, in the order of their position, the findings that stand
     // before `position`: the records behind it add none there. Only the few
     // findings of the file as a whole and those of one record wait here.
-    // An omit item or a flag line not yet settled holds back what stands
-    // behind it, so that its finding still goes out in order once a later
-    // line settles it.
+    // An omit item not yet settled holds back what stands behind it, so that
+    // its finding still goes out in order once a later line settles it.
     void ReleaseFindings(std::size_t position) {
         std::stable_sort(findings_.begin(), findings_.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::size_t until = outOfRangeItems_.empty() ? position : std::min(position, outOfRangeItems_.front().at);
-        if (!flagsWithoutStep_.empty()) until = std::min(until, flagsWithoutStep_.front().at);
+        const std::size_t until = outOfRangeItems_.empty() ? position : std::min(position, outOfRangeItems_.front().at);
         auto released = findings_.begin();
         for (; released != findings_.end() && released->first < until; ++released) {
             if (sink_.finding) sink_.finding(released->second);
@@ -381,20 +379,22 @@ private:
                 return true;
             });
         SettleOutOfRangeItems(kNotFound, "no step is evaluated behind it while its list is in force");
-        WarnFlagsWithoutStep();
+        WarnFlagsWithoutStep(section.end);
         if (reading.end == SectionEnd::RecordWithoutLineEnd) {
             Add("record-without-line-end", Severity::Error, reading.lineAt,
                 "the record has no line end: the run stops here with 'corrupted arg file' and " + ErrArgFileText());
         }
     }
 
-    // The section ends with no evaluated step behind these flag lines: the
-    // rules they define are applied to no code.
-    void WarnFlagsWithoutStep() {
+    // The section ends at `end` with no evaluated step behind these flag
+    // lines: the rules they define are applied to no code. Said at the end,
+    // where it is settled, so that nothing behind a flag line waits for it.
+    void WarnFlagsWithoutStep(std::size_t end) {
         for (const FlagWithoutStep& flag : flagsWithoutStep_) {
-            Add("rules-without-step", Severity::Warning, flag.at,
-                "no step whose code is evaluated follows this flag line in the section (only flag lines, started "
-                "records or none): its rules (" +
+            Add("rules-without-step", Severity::Warning, end,
+                "the flag line on line " + std::to_string(flag.line) +
+                    " has no step whose code is evaluated behind it in the section (only flag lines, started "
+                    "records or none follow): its rules (" +
                     flag.rules +
                     ") never apply, and the run ends as if it were not there. Put it in front of the steps it is "
                     "meant for");
@@ -838,7 +838,7 @@ private:
             std::optional<std::string> ownOmitCodesText;
             KeywordsFound copy = found;
             ApplyKeywords(own, ownOmitCodesText, copy);
-            flagsWithoutStep_.push_back({flagAt(0), DescribeRules(own, ownOmitCodesText)});
+            flagsWithoutStep_.push_back({lines_.LineOf(commandAt), DescribeRules(own, ownOmitCodesText)});
         }
         const std::size_t line = lines_.LineOf(commandAt);
         for (int slot = 0; slot < kRuleSlotCount; ++slot) {
@@ -880,7 +880,7 @@ private:
     // The flag lines that define rules with no evaluated step behind them yet,
     // and their rules in words.
     struct FlagWithoutStep {
-        std::size_t at;
+        std::size_t line;
         std::string rules;
     };
     std::vector<FlagWithoutStep> flagsWithoutStep_;

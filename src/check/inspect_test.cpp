@@ -428,21 +428,22 @@ TEST_F(InspectTest, StartWithoutWait) {
 }
 
 // The rules of a flag line apply to the steps behind it: with none in the
-// section, they apply to no code, on either system.
+// section, they apply to no code, on either system. Said at the section's end
+// marker, where it is settled.
 TEST_F(InspectTest, FlagLineWithoutAStepBehindIt) {
     struct Case {
         const char* label;
-        std::vector<std::string> records;  // from line 4 on
+        std::vector<std::string> records;  // from line 4 on; [Manager] behind them
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"the last record", {"0 000 x", "0 000 flag Reboot"}, {"rules-without-step:5"}},
+        {"the last record", {"0 000 x", "0 000 flag Reboot"}, {"rules-without-step:6"}},
         {"only flag lines behind",
          {"0 000 x", "0 000 flag abort_ne 0", "0 000 flag StopAgent", "0 000 flag Delayed"},
-         {"rules-without-step:5", "rules-without-step:7"}},
+         {"rules-without-step:8", "rules-without-step:8"}},
         {"started records and comments behind",
          {"0 000 flag abort_ne 0", "; x", "1 000 y"},
-         {"rules-without-step:4", "record-started:6"}},
+         {"record-started:6", "rules-without-step:7"}},
         {"a step behind", {"0 000 flag abort_ne 0", "0 000 x"}, {}},
         {"a skipped step behind", {"0 000 flag abort_ne 0", "0 000 update x"}, {"record-skipped-by-mode:5"}},
         {"an agent command", {"0 000 x", "0 000 flag StopAgent"}, {}},
@@ -455,19 +456,15 @@ TEST_F(InspectTest, FlagLineWithoutAStepBehindIt) {
     }
     const CheckReport report = InspectArgumentFile(Job({"0 000 x", "0 000 flag Reboot"}), CheckOptions());
     ASSERT_EQ(report.findings.size(), 1u);
-    EXPECT_EQ(report.findings[0].column, 12u);
+    EXPECT_EQ(report.findings[0].column, 1u);
     EXPECT_EQ(report.findings[0].message,
-              "no step whose code is evaluated follows this flag line in the section (only flag lines, started "
-              "records or none): its rules (restart now after every command) never apply, and the run ends as if it "
-              "were not there. Put it in front of the steps it is meant for");
-    // Held back until the section's end settles it, the finding still comes
-    // out in the order of its position.
-    const CheckReport ordered =
-        InspectArgumentFile(Job({"0 000 flag Delayed", "0 000 flag abort_ne", "1 000 started"}), CheckOptions());
-    ASSERT_EQ(ordered.findings.size(), 3u);
-    EXPECT_EQ(ordered.findings[0].name, "rules-without-step");
-    EXPECT_EQ(ordered.findings[1].name, "keyword-at-end");
-    EXPECT_EQ(ordered.findings[2].name, "record-started");
+              "the flag line on line 5 has no step whose code is evaluated behind it in the section (only flag lines, "
+              "started records or none follow): its rules (restart now after every command) never apply, and the run "
+              "ends as if it were not there. Put it in front of the steps it is meant for");
+    // In update mode the section ends at [Commands].
+    const std::string update =
+        "[Runtime]\r\nFWPATH=" + dir_.string() + "\r\n[UpdCommands]\r\n0 000 flag Delayed\r\n[Commands]\r\n0 000 x\r\n";
+    EXPECT_EQ(Found(update, With(true, false, false)), std::vector<std::string>{"rules-without-step:5"});
 }
 
 TEST_F(InspectTest, CommandLongerThanTheInterpreterTakes) {
@@ -492,7 +489,7 @@ TEST_F(InspectTest, CommandLongerThanTheInterpreterTakes) {
          "0 000 update " + longest + "x",
          {"record-skipped-by-mode:4"},
          On(WindowsSystem())},
-        {"a flag command", "0 000 flag abort_ne 0 " + longest, {"rules-without-step:4"}, On(WindowsSystem())},
+        {"a flag command", "0 000 flag abort_ne 0 " + longest, {"rules-without-step:5"}, On(WindowsSystem())},
         {"the shell takes more", "0 000 " + longest + "x", {}, On(HostSystem())},
         {"but not everything", "0 000 " + std::string(131072, 'x'), {"command-too-long:4"}, On(HostSystem())},
     };
