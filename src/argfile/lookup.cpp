@@ -24,6 +24,14 @@ bool OnSearchPath(const std::string& name) {
     return platform::SearchEnvironmentPath(name.c_str(), &fullPath);
 }
 
+// True when `name` names an existing program: as it stands or with ".exe";
+// an absolute name where it is, any other in the current directory or along
+// PATH.
+bool NamesProgram(const std::string& name) {
+    if (platform::IsAbsoluteCommandPath(name.c_str())) return Exists(name) || Exists(name + kExeSuffix);
+    return OnSearchPath(name) || OnSearchPath(name + kExeSuffix);
+}
+
 // The data of a registry value, held as read.
 struct ValueData {
     std::unique_ptr<char[]> bytes;
@@ -84,11 +92,6 @@ bool AnswerMayMeanNotFound(std::int32_t answer) {
 std::string CommandFirstWord(const std::string& command) {
     if (!command.empty() && command[0] == '"') return ProgramPart(command);
     return command.substr(0, command.find_first_of(kBlanks));
-}
-
-bool NamesProgram(const std::string& name) {
-    if (IsAbsoluteProgramPath(name)) return Exists(name) || Exists(name + kExeSuffix);
-    return OnSearchPath(name) || OnSearchPath(name + kExeSuffix);
 }
 
 bool CommandCanBeFound(const std::string& command) {

@@ -20,10 +20,6 @@ bool IsAbsoluteProgramPath(const std::string& programPart);
 /// True for the interpreter's answers that may mean "not found": 1, and the
 /// interpreter's own not-found answer (9009 from cmd.exe, 127 from /bin/sh).
 bool AnswerMayMeanNotFound(std::int32_t answer);
-/// True when `name` names an existing program: as it stands or with ".exe";
-/// an absolute name where it is, any other in the current directory or along
-/// PATH.
-bool NamesProgram(const std::string& name);
 /// True when the command the interpreter runs for `command` (InterpreterRunsText,
 /// blanks and tabs before it passed over) is one of the interpreter's own, or
 /// its program part or its first word names an existing program.

@@ -103,8 +103,9 @@ TEST_F(LookupInDirectory, FindsProgramsBareRelativeAbsoluteQuotedAndTheInterpret
     SetPath({In("bin")});
     const std::string longName(3000, 'x');
     const std::int32_t kNotFound = CodeCommandNotFound;
-    const bool stripsLoneQuote = platform::InterpreterRunsText("\"x", NamesProgram) == "x";
-    const bool shellQuoting = platform::InterpreterRunsText("'x'", NamesProgram) == "x";
+    const auto namesNothing = [](const std::string&) { return false; };
+    const bool stripsLoneQuote = platform::InterpreterRunsText("\"x", namesNothing) == "x";
+    const bool shellQuoting = platform::InterpreterRunsText("'x'", namesNothing) == "x";
     const struct {
         std::string command;
         std::int32_t result;
