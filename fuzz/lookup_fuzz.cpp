@@ -1,7 +1,9 @@
 // The program-part split of the command lookup. Input: one byte saying which
-// candidate names exist (bit 0 the name, bit 1 the name with ".exe"), then
-// the command. The split, the lookup's result and the names it probes are
-// held against the documented rules.
+// candidate names exist (bit 0 the program part, bit 1 the program part with
+// ".exe", bits 2 and 3 the same for the first word), then the command. The
+// split, the lookup's result and the names it probes are held against the
+// documented rules.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -28,6 +30,12 @@ std::string ReferenceProgramPart(const std::string& command) {
     return end == std::string::npos ? command : command.substr(0, end);
 }
 
+// The text up to the first blank or tab; for a quoted command its program part.
+std::string ReferenceFirstWord(const std::string& command) {
+    if (!command.empty() && command[0] == '"') return ReferenceProgramPart(command);
+    return command.substr(0, command.find_first_of(" \t"));
+}
+
 // Absolute by the host rule: "/" at the start.
 bool ReferenceIsAbsolute(const std::string& part) { return !part.empty() && part[0] == '/'; }
 
@@ -47,24 +55,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string command = input.Rest();
     command.resize(std::strlen(command.c_str()));
 
-    const std::string part = ReferenceProgramPart(command);
-    FUZZ_CHECK(ProgramPart(command) == part);
+    FUZZ_CHECK(ProgramPart(command) == ReferenceProgramPart(command));
+    FUZZ_CHECK(CommandFirstWord(command) == ReferenceFirstWord(command));
+
+    // The lookup reads what the shell runs (its own table checks that
+    // reading), behind the blanks and tabs before it.
+    const std::string runs = platform::ShellRunsText(command);
+    const std::string text = runs.substr(std::min(runs.find_first_not_of(" \t"), runs.size()));
+    const std::string part = ReferenceProgramPart(text);
     FUZZ_CHECK(IsAbsoluteProgramPath(part) == ReferenceIsAbsolute(part));
 
     // The host's built-ins are found without a probe.
-    if (platform::IsShellBuiltin(command)) {
+    if (platform::IsShellBuiltin(text)) {
         FUZZ_CHECK(LookupCommand(command, 1) == 1);
         FUZZ_CHECK(Fake().existingPaths.empty() && Fake().calls.empty());
         return 0;
     }
-    const std::string& name = part;
-    const std::string exeName = name + ".exe";
-    const bool nameExists = (existing & 1) != 0;
-    const bool exeExists = (existing & 2) != 0;
-    Fake().existingPaths[name] = nameExists;
-    Fake().existingPaths[exeName] = exeExists;
-    FUZZ_CHECK(LookupCommand(command, 1) == (nameExists || exeExists ? 1 : CodeCommandNotFound));
-    FUZZ_CHECK(ProbedNames() == (std::set<std::string>{name, exeName}));
-    FUZZ_CHECK(Fake().calls.empty());  // nothing runs, nothing else is touched
+    const std::string word = ReferenceFirstWord(text);
+    Fake().existingPaths[word] = (existing & 4) != 0;
+    Fake().existingPaths[word + ".exe"] = (existing & 8) != 0;
+    Fake().existingPaths[part] = (existing & 1) != 0;
+    Fake().existingPaths[part + ".exe"] = (existing & 2) != 0;
+    const std::set<std::string> known = ProbedNames();
+    const bool partFound = Fake().existingPaths[part] || Fake().existingPaths[part + ".exe"];
+    const bool wordFound = Fake().existingPaths[word] || Fake().existingPaths[word + ".exe"];
+    FUZZ_CHECK(LookupCommand(command, 1) == (partFound || wordFound ? 1 : CodeCommandNotFound));
+    FUZZ_CHECK(ProbedNames() == known);  // no other name is probed
+    FUZZ_CHECK(Fake().calls.empty());    // nothing runs, nothing else is touched
     return 0;
 }

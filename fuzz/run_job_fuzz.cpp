@@ -12,6 +12,7 @@
 // records of the section, in order, found here from the documented format;
 // each holds the code its step gave; the commands run are theirs; and the walk
 // stops early only behind a step whose rules can give a verdict.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -137,9 +138,12 @@ Step ExpectedStep(const std::string& recordText, const Options& options, std::ve
         results.erase(results.begin());
     }
     // An answer of 1 or the shell's own 127 is looked up: only the shell's
-    // built-ins exist in the stand-in, and its registry holds no suite directory.
+    // built-ins exist in the stand-in (read as the shell runs the line, behind
+    // its blanks), and its registry holds no suite directory.
     const bool mayMeanNotFound = result == 1 || result == platform::kShellNotFoundAnswer;
-    step.code = mayMeanNotFound && !platform::IsShellBuiltin(command) ? 666 : result;
+    const std::string runs = platform::ShellRunsText(command);
+    const std::string text = runs.substr(std::min(runs.find_first_not_of(" \t"), runs.size()));
+    step.code = mayMeanNotFound && !platform::IsShellBuiltin(text) ? 666 : result;
     return step;
 }
 

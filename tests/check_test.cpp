@@ -244,7 +244,8 @@ TEST_F(CheckProgram, RulesLostAfterARestartAgreeWithTheRunAfterIt) {
     };
     const Case cases[] = {
         {{rules, "0 000 {probe} exit 7", "0 000 {probe} exit 9"},
-         "gf.arg:7: rules-after-restart: if line 6 restarts the machine: no rules: every code goes on\n", 0},
+         "gf.arg:7: rules-after-restart: if line 6 restarts the machine: no rules: every code goes on\n",
+         0},
         {{rules, "0 000 {probe} exit 7", rules, "0 000 {probe} exit 9"}, nullptr, 2},
     };
     for (const Case& c : cases) {
@@ -255,7 +256,8 @@ TEST_F(CheckProgram, RulesLostAfterARestartAgreeWithTheRunAfterIt) {
         const std::string warning = "gf.arg:" + std::to_string(failing) +
                                     ":1: warning: if the machine restarts at line 6, this record runs in the next run "
                                     "without the rules of the flag line on line 5 (abort when the code is not 0; "
-                                    "restart now when the code is 7)";
+                                    "restart now when the code is 7; the restart rules among them: restart now "
+                                    "when the code is 7)";
         EXPECT_EQ(check.output.find(warning) != std::string::npos, c.plan != nullptr) << check.output;
         EXPECT_EQ(check.output.find("rules-after-restart: ") != std::string::npos, c.plan != nullptr) << check.output;
         if (c.plan != nullptr) {
@@ -267,6 +269,31 @@ TEST_F(CheckProgram, RulesLostAfterARestartAgreeWithTheRunAfterIt) {
         const Run afterRestart = RunPlain("-n");
         EXPECT_EQ(afterRestart.exitCode, c.exitCodeAfterRestart) << LogText();
         EXPECT_NE(ReadFile("gf.arg").find("1 009 " + Expand("{probe}")), std::string::npos) << ReadFile("gf.arg");
+    }
+}
+
+// A flag line's rules apply to the steps behind it: a restart rule with no
+// step behind it restarts nothing (under -n a fired one ends the run with 6).
+TEST_F(CheckProgram, AFlagLineWithoutAStepBehindItAgreesWithTheRun) {
+    WriteFile("fw/none", "");
+    const struct {
+        std::vector<std::string> records;
+        bool warned;
+        std::uint32_t exitCode;
+    } cases[] = {
+        {{"0 000 {probe} exit 0", "0 000 flag Reboot"}, true, 0},
+        {{"0 000 {probe} exit 0", "0 000 flag Reboot", "1 000 {probe} exit 0"}, true, 0},
+        {{"0 000 {probe} exit 0", "0 000 flag Reboot", "0 000 {probe} exit 0"}, false, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.records.size());
+        WriteArgFile("{dir}/fw", c.records);
+        const Run check = Check("gf.arg");
+        EXPECT_EQ(check.output.find("the flag line on line 6 has no step whose code is evaluated behind it") !=
+                      std::string::npos,
+                  c.warned)
+            << check.output;
+        EXPECT_EQ(RunPlain("-n").exitCode, c.exitCode) << LogText();
     }
 }
 

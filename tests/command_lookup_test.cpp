@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "job_fixture_system.h"
+#include "platform/command_path.h"
 #include "platform/platform.h"
 #include "registry_fixture.h"
 
@@ -143,6 +144,36 @@ TEST_F(CommandLookup, AnAnswerThatMayMeanNotFoundStaysOnlyWhenTheProgramExists) 
             << log;
     }
     EXPECT_EQ(log.find("DoItAgain"), std::string::npos) << log;
+}
+
+// The interpreter runs a line's first word, behind the blanks and tabs before
+// it: a program that ran keeps its code where the program part (up to the
+// first " -") names no file, so `omit_ret_codes 1` lets the job go on. The
+// shell's quoting of the first word is its own (host build).
+TEST_F(CommandLookup, AProgramThatRanKeepsItsCodeWhateverFollowsItsFirstWord) {
+    InstallTool("tool");
+    const bool shell = platform::kInterpreterNotFoundAnswer == platform::kShellNotFoundAnswer;
+    std::vector<std::string> commands = {
+        "{probe} exit 1 /q -x",  // the program part ends at " -": "{probe} exit 1 /q"
+        "{probe} exit 1 -x",    "{probe}\texit 1", " {probe} exit 1", "\t tool exit 1" + std::string(kThenOne),
+    };
+    if (shell) {
+        for (const char* command : {"'{probe}' exit 1 -x", "\"{probe}\" exit 1", "FOO=1 {probe} exit 1 -x",
+                                    "FOO='a b' {probe} exit 1", "(false)", " false", "'false'"}) {
+            commands.push_back(command);
+        }
+    }
+    std::vector<std::string> records = {"0 000 flag abort_ne 0 omit_ret_codes 1"};
+    for (const std::string& command : commands) records.push_back("0 000 " + command);
+    records.push_back("0 000 {probe} write after.txt ran");
+    RunRecords(records);
+    for (const std::string& command : commands) EXPECT_EQ(JournalCode(command), "1 001") << command;
+    EXPECT_TRUE(Exists("after.txt"));
+    // A first word that names no program is not found, as before.
+    RunRecords(
+        {"0 000 nosuchtool\t-x" + std::string(kThenOne), "0 000 {dir}/missing exit 1 -x" + std::string(kThenOne)});
+    EXPECT_EQ(JournalCode("nosuchtool\t-x" + std::string(kThenOne)), "1 666");
+    EXPECT_EQ(JournalCode("{dir}/missing exit 1 -x" + std::string(kThenOne)), "1 666");
 }
 
 // The suite tool's rerun answers 1 too (the pipe), and the lookup after it

@@ -166,6 +166,18 @@ TEST_F(Installers, AFailingPackageAbortsTheJob) {
     EXPECT_FALSE(Exists("after.txt"));
 }
 
+// msiexec answers 1605 for a product that is not installed: an uninstall
+// line goes on with it in the omit list, journalled like 1603.
+TEST_F(Installers, AnUninstallOfAnAbsentProductGoesOnWhere1605IsOmitted) {
+    const std::string uninstall = "msiexec /x {00000000-0000-0000-0000-0000051A0D1E} /qn /norestart";
+    const Run run = RunPlainJob(
+        {"0 000 flag abort_ne 0 omit_ret_codes 1605", "0 000 " + uninstall, "0 000 {probe} write after.txt x"});
+    ExpectExit(run, 0);
+    EXPECT_EQ(RecordCodes(), (std::vector<std::string>{"1 000", "1 160", "1 000"}));
+    EXPECT_TRUE(Logged(uninstall, 1605)) << LogText();
+    EXPECT_TRUE(Exists("after.txt"));
+}
+
 TEST_F(Installers, APackageInstallsItsFileAndRegistryValues) {
     PutInstaller("payload.msi", "fw");
     const Run run = RunPlainJob(

@@ -11,6 +11,8 @@
 namespace {
 
 const char kExeSuffix[] = ".exe";
+// What separates the words of a command line for either interpreter.
+const char kBlanks[] = " \t";
 const char kPathVariable[] = "PATH";
 // A command's own failure, or, for some interpreters, a command not found.
 const std::int32_t kAnswerOfFailure = 1;
@@ -20,6 +22,14 @@ bool Exists(const std::string& name) { return platform::PathExists(name.c_str())
 bool OnSearchPath(const std::string& name) {
     std::string fullPath;
     return platform::SearchEnvironmentPath(name.c_str(), &fullPath);
+}
+
+// True when `name` names an existing program: as it stands or with ".exe";
+// an absolute name where it is, any other in the current directory or along
+// PATH.
+bool NamesProgram(const std::string& name) {
+    if (platform::IsAbsoluteCommandPath(name.c_str())) return Exists(name) || Exists(name + kExeSuffix);
+    return OnSearchPath(name) || OnSearchPath(name + kExeSuffix);
 }
 
 // The data of a registry value, held as read.
@@ -79,14 +89,24 @@ bool AnswerMayMeanNotFound(std::int32_t answer) {
     return answer == kAnswerOfFailure || answer == platform::kInterpreterNotFoundAnswer;
 }
 
+std::string CommandFirstWord(const std::string& command) {
+    if (!command.empty() && command[0] == '"') return ProgramPart(command);
+    return command.substr(0, command.find_first_of(kBlanks));
+}
+
 bool CommandCanBeFound(const std::string& command) {
     // The command the interpreter runs: cmd strips the quotes of some lines,
-    // and `call` runs what follows it.
-    const std::string runs = platform::InterpreterRunsText(command);
-    if (platform::IsInterpreterCommand(runs)) return true;
-    const std::string part = ProgramPart(runs);
-    if (IsAbsoluteProgramPath(part)) return Exists(part) || Exists(part + kExeSuffix);
-    return OnSearchPath(part) || OnSearchPath(part + kExeSuffix);
+    // `call` and `cmd /c` run what follows them, the shell removes its quoting;
+    // both pass over the blanks and tabs before it.
+    const std::string runs = platform::InterpreterRunsText(command, NamesProgram);
+    const std::string text = runs.substr(std::min(runs.find_first_not_of(kBlanks), runs.size()));
+    if (platform::IsInterpreterCommand(text)) return true;
+    const std::string part = ProgramPart(text);
+    if (NamesProgram(part)) return true;
+    // The interpreter runs the first word, also where the program part runs
+    // on to a " -" behind other words or over a tab.
+    const std::string word = CommandFirstWord(text);
+    return word != part && NamesProgram(word);
 }
 
 std::int32_t LookupCommand(const std::string& command, std::int32_t answer) {

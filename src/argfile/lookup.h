@@ -11,15 +11,18 @@
 /// the text up to the next one, without the quotes; otherwise the text before
 /// its first " -", or else before its first blank, or the whole command.
 std::string ProgramPart(const std::string& command);
+/// The command's first word, the program the interpreter runs: for a command
+/// that begins with a double quote its program part, otherwise the text before
+/// its first blank or tab.
+std::string CommandFirstWord(const std::string& command);
 /// True when the program part is an absolute path by the platform's rule.
 bool IsAbsoluteProgramPath(const std::string& programPart);
 /// True for the interpreter's answers that may mean "not found": 1, and the
 /// interpreter's own not-found answer (9009 from cmd.exe, 127 from /bin/sh).
 bool AnswerMayMeanNotFound(std::int32_t answer);
-/// True when the command the interpreter runs for `command` (cmd strips some
-/// quotes, `call` runs what follows it) is one of the interpreter's own, or
-/// its program part exists (as it stands or with ".exe"; absolute, or on the
-/// search path).
+/// True when the command the interpreter runs for `command` (InterpreterRunsText,
+/// blanks and tabs before it passed over) is one of the interpreter's own, or
+/// its program part or its first word names an existing program.
 bool CommandCanBeFound(const std::string& command);
 /// The interpreter's `answer` when the command can be found,
 /// CodeCommandNotFound otherwise.

@@ -39,6 +39,21 @@ TEST(ProgramPart, QuotedEndsAtItsClosingQuoteElseCutsAtTheFirstBlankDashOrBlank)
     for (const auto& c : cases) EXPECT_EQ(ProgramPart(c.command), c.part) << c.command;
 }
 
+TEST(CommandFirstWord, QuotedIsTheProgramPartElseEndsAtTheFirstBlankOrTab) {
+    const struct {
+        const char* command;
+        const char* word;
+    } cases[] = {
+        {"C:\\tools\\showargs.exe /quiet -accepteula", "C:\\tools\\showargs.exe"},
+        {"/bin/false\t-x", "/bin/false"},
+        {"tool", "tool"},
+        {"\"C:\\a b\\x.exe\" /q -y", "C:\\a b\\x.exe"},
+        {" tool", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CommandFirstWord(c.command), c.word) << c.command;
+}
+
 TEST(AnswerMayMeanNotFound, OneAndTheInterpretersOwnAnswer) {
     EXPECT_TRUE(AnswerMayMeanNotFound(1));
     EXPECT_TRUE(AnswerMayMeanNotFound(platform::kInterpreterNotFoundAnswer));
@@ -88,7 +103,9 @@ TEST_F(LookupInDirectory, FindsProgramsBareRelativeAbsoluteQuotedAndTheInterpret
     SetPath({In("bin")});
     const std::string longName(3000, 'x');
     const std::int32_t kNotFound = CodeCommandNotFound;
-    const bool stripsLoneQuote = platform::InterpreterRunsText("\"x") == "x";
+    const auto namesNothing = [](const std::string&) { return false; };
+    const bool stripsLoneQuote = platform::InterpreterRunsText("\"x", namesNothing) == "x";
+    const bool shellQuoting = platform::InterpreterRunsText("'x'", namesNothing) == "x";
     const struct {
         std::string command;
         std::int32_t result;
@@ -105,7 +122,8 @@ TEST_F(LookupInDirectory, FindsProgramsBareRelativeAbsoluteQuotedAndTheInterpret
         {In("missing") + " -a", kNotFound},
         {"\"" + In("my tools/prog") + "\" -y", 1},
         {"\"" + In("my tools/prog") + "\" y", 1},  // the quotes hold the blank
-        {"\"" + In("my tools/prog") + "\"tail -y", 1},
+        // The shell joins the quoted part and what follows it into one word.
+        {"\"" + In("my tools/prog") + "\"tail -y", shellQuoting ? kNotFound : 1},
         // A lone quote: the name is the rest, where the interpreter keeps it;
         // cmd removes it, and the name ends at the blank or " -".
         {"\"" + In("my tools/prog") + " -y", stripsLoneQuote ? 1 : kNotFound},
@@ -114,6 +132,15 @@ TEST_F(LookupInDirectory, FindsProgramsBareRelativeAbsoluteQuotedAndTheInterpret
         {"\"Setup Tool 1.0.exe\" /S", 1},
         {"\"Setup Tool 1.0\" /S", 1},  // and with ".exe"
         {"\"missing tool.exe\" /S", kNotFound},
+        // The first word, where the program part names no file.
+        {In("tool") + " /quiet -accepteula", 1},
+        {In("withexe") + " /q -y", 1},
+        {"tool\t-x", 1},
+        {" \ttool /q", 1},
+        {"\"" + In("my tools/prog") + "\" /q -y", 1},
+        {In("missing") + " /q -y", kNotFound},
+        {"missing\t-x", kNotFound},
+        {"'tool' -x", shellQuoting ? 1 : kNotFound},
         {"\"", kNotFound},
         {"   ", kNotFound},
         {"", kNotFound},

@@ -63,6 +63,45 @@ bool WrappedOnceMore(const std::string& line, const std::string& runs) {
     return quote == 0 || std::strchr(" \t=:", runs[quote - 1]) != nullptr;
 }
 
+// The checker cannot tell which programs exist where the job runs: a name
+// between two quotes counts as one, unless it holds a variable, which cmd
+// tests as written. The text that `cmd /c` hands on has been expanded by the
+// cmd that runs the line.
+bool MayNameProgram(const std::string& name) { return !platform::HoldsCmdVariable(name); }
+bool ExpandedMayNameProgram(const std::string&) { return true; }
+
+// Why cmd removes the first and the last quote of `text`, which begins with one.
+std::string WhyQuotesGo(const std::string& text) {
+    const std::size_t first = text.find('"');
+    const std::size_t second = text.find('"', first + 1);
+    if (second == std::string::npos) return "a single double quote";
+    if (second != text.rfind('"')) return "more than two double quotes";
+    if (text.find_first_of("&<>()@^|", first) < second) return "one of &<>()@^| between the two quotes";
+    return "a variable between the two quotes: cmd tests the name before it expands the variable, and never finds "
+           "it";
+}
+
+// Where the character at `at` of `runs`, what cmd runs for `text`, stands in
+// `text`: CmdRunsText removes the blanks before the first quote, that quote
+// and the last one.
+std::size_t PositionInText(const std::string& text, const std::string& runs, std::size_t at) {
+    if (runs == text) return at;
+    const std::size_t first = text.find('"');
+    const std::size_t last = text.rfind('"');
+    const std::size_t position = at + first + 1;
+    return position + (last != first && position >= last ? 1 : 0);
+}
+
+// True for a command whose code is 0 whatever it meets: `echo` (and cmd's
+// `rem`) with no redirection, pipe or second command on its line.
+bool ReturnsZero(const std::string& command, const platform::SystemTextRules& system) {
+    const std::size_t start = command.find_first_not_of(" \t");
+    if (start == std::string::npos || command.find_first_of("<>|&;`", start) != std::string::npos) return false;
+    const std::string_view word = platform::FirstWord(std::string_view(command).substr(start), " \t");
+    if (!system.interpreterStripsQuotes) return word == "echo";
+    return platform::SameIgnoringCase(word, "echo") || platform::SameIgnoringCase(word, "rem");
+}
+
 // Whether a restart rule of the table fires for `code`, or, where the code is
 // not known, for some code: each comparison fires for its value or next to it.
 bool CanRestart(const RuleTable& rules, std::optional<std::int32_t> code) {
@@ -340,10 +379,27 @@ private:
                 return true;
             });
         SettleOutOfRangeItems(kNotFound, "no step is evaluated behind it while its list is in force");
+        WarnFlagsWithoutStep(section.end);
         if (reading.end == SectionEnd::RecordWithoutLineEnd) {
             Add("record-without-line-end", Severity::Error, reading.lineAt,
                 "the record has no line end: the run stops here with 'corrupted arg file' and " + ErrArgFileText());
         }
+    }
+
+    // The section ends at `end` with no evaluated step behind these flag
+    // lines: the rules they define are applied to no code. Said at the end,
+    // where it is settled, so that nothing behind a flag line waits for it.
+    void WarnFlagsWithoutStep(std::size_t end) {
+        for (const FlagWithoutStep& flag : flagsWithoutStep_) {
+            Add("rules-without-step", Severity::Warning, end,
+                "the flag line on line " + std::to_string(flag.line) +
+                    " has no step whose code is evaluated behind it in the section (only flag lines, started "
+                    "records or none follow): its rules (" +
+                    flag.rules +
+                    ") never apply, and the run ends as if it were not there. Put it in front of the steps it is "
+                    "meant for");
+        }
+        flagsWithoutStep_.clear();
     }
 
     // An omit item above 4294967295 ends the run only when an evaluation reads
@@ -368,8 +424,11 @@ private:
         PlanEntry entry;
         if (evaluated) {
             SettleOutOfRangeItems(position, "");
-            // A skipped command's code is 0; what a command returns is not known here.
-            FollowRestarts(position, action == PlanAction::Run ? std::nullopt : std::optional<std::int32_t>(0), &entry);
+            flagsWithoutStep_.clear();
+            // A skipped command's code is 0, and so is an echo's; what any
+            // other command returns is not known here.
+            const bool zero = action != PlanAction::Run || ReturnsZero(command, system_);
+            FollowRestarts(position, zero ? std::optional<std::int32_t>(0) : std::nullopt, &entry);
         }
         if (!sink_.plan) return;
         entry.line = lines_.LineOf(position);
@@ -390,11 +449,36 @@ private:
         return lost;
     }
 
+    // The slots of `slots` whose rule fires for `code`: the only ones that
+    // can change what the job does with a step that returns it.
+    std::vector<int> SlotsFiringFor(const std::vector<int>& slots, std::int32_t code) const {
+        std::vector<int> firing;
+        for (const int slot : slots) {
+            const RuleSlot& rule = kRuleSlots[slot];
+            const bool fires =
+                rule.fires == SlotFires::InOmitList
+                    ? OmitListHolds(code)
+                    : rule.fires == SlotFires::Always || ComparisonFires(rule.fires, *rules_.slots[slot], code);
+            if (fires) firing.push_back(slot);
+        }
+        return firing;
+    }
+
+    bool OmitListHolds(std::int32_t code) const {
+        for (const std::string& item : StoredOmitListItems(omitCodesText_, *rules_.slots[kOmitListSlot])) {
+            const OmitItem read = ReadOmitItem(item, 10);
+            if (!read.outOfRange && read.value == code) return true;
+        }
+        return false;
+    }
+
     // A flag line is a record: the run that follows a restart does not apply
     // it again and starts with no rules. For the evaluated step at `position`
     // behind a record that can restart, the rules of that run go into the
-    // plan where they differ, and the first such step is warned about what it
-    // loses. A step that can restart starts the next such run.
+    // plan where they differ, and the first such step for which a lost rule
+    // can change what the job does (any lost rule where its code is not known;
+    // for a known code only one that fires for it) is warned about. A step
+    // that can restart starts the next such run.
     void FollowRestarts(std::size_t position, std::optional<std::int32_t> code, PlanEntry* entry) {
         if (afterRestart_) {
             const std::vector<int> lost = SlotsLostByRestart();
@@ -402,8 +486,11 @@ private:
                 entry->restartLine = afterRestart_->restartLine;
                 entry->rulesAfterRestart = DescribeRules(afterRestart_->rules, afterRestart_->omitCodesText);
             }
-            if (!lost.empty() && !afterRestart_->firstStepSeen) WarnRulesLost(position, lost);
-            afterRestart_->firstStepSeen = true;
+            const std::vector<int> changing = code ? SlotsFiringFor(lost, *code) : lost;
+            if (!changing.empty() && !afterRestart_->warned) {
+                WarnRulesLost(position, changing);
+                afterRestart_->warned = true;
+            }
         }
         if (CanRestart(rules_, code)) {
             afterRestart_ = RunAfterRestart();
@@ -420,12 +507,25 @@ private:
         }
         std::sort(flagLines.begin(), flagLines.end());
         flagLines.erase(std::unique(flagLines.begin(), flagLines.end()), flagLines.end());
+        RuleTable restartRules;
+        for (const int slot : lost) {
+            const RuleSlot& rule = kRuleSlots[slot];
+            if (rule.action == SlotAction::Restart || rule.flag == &RunState::delayedReboot) {
+                restartRules.slots[slot] = rules_.slots[slot];
+            }
+        }
+        std::string restartWords = "no restart rule among them";
+        if (restartRules.slots == lostRules.slots) {
+            restartWords = "all of them restart rules";
+        } else if (restartRules.slots != RuleTable().slots) {
+            restartWords = "the restart rules among them: " + DescribeRules(restartRules, omitCodesText_);
+        }
         const std::string restart = std::to_string(afterRestart_->restartLine);
         const std::string flagLinesWord = flagLines.size() == 1 ? "flag line" : "flag lines";
         Add("rules-lost-after-restart", Severity::Warning, position,
             "if the machine restarts at line " + restart +
                 ", this record runs in the next run without the rules of the " + flagLinesWord + " on " +
-                LinesText(flagLines) + " (" + DescribeRules(lostRules, omitCodesText_) +
+                LinesText(flagLines) + " (" + DescribeRules(lostRules, omitCodesText_) + "; " + restartWords +
                 "): a flag line is a record and does not run again. Repeat the " + flagLinesWord + " behind line " +
                 restart);
     }
@@ -464,12 +564,41 @@ private:
                     (unknownValue ? " without the external variable" : "") + ": the interpreter takes at most " +
                     std::to_string(system_.interpreterLineLimit) + ", so nothing of it runs");
         }
-        if (!system_.interpreterStripsQuotes) return;
-        const std::string runs = platform::CmdRunsText(command);
-        if (runs == command || WrappedOnceMore(command, runs)) return;
-        Add("quotes-stripped", Severity::Warning, commandAt + command.find('"'),
-            "cmd /c removes the first and the last double quote of this line and runs " + Quoted(runs) +
-                ": begin the line with 'call ', or put one more pair of double quotes around the whole line");
+        if (system_.interpreterStripsQuotes) CheckCmdText(prepared, commandAt);
+    }
+
+    // What cmd makes of a command that runs: the quotes it removes and a
+    // `start` that does not wait, in the line and in the text of each
+    // `cmd /c` in it, which the cmd that starts reads by the same rules.
+    void CheckCmdText(const PreparedCommand& prepared, std::size_t commandAt) {
+        std::string text = prepared.command;
+        std::size_t textAt = 0;  // where `text` begins in the command
+        for (bool inner = false;; inner = true) {
+            const std::string runs = platform::CmdRunsText(text, inner ? ExpandedMayNameProgram : MayNameProgram);
+            if (runs != text && !WrappedOnceMore(text, runs)) {
+                const std::string head = inner ? "the cmd that 'cmd /c' starts removes the first and the last double "
+                                                 "quote of its text ("
+                                               : "cmd /c removes the first and the last double quote of this line (";
+                Add("quotes-stripped", Severity::Warning, FilePosition(prepared, commandAt, textAt + text.find('"')),
+                    head + WhyQuotesGo(text) + ") and runs " + Quoted(runs) + ": put one more pair of double quotes " +
+                        (inner ? "around that text" : "around the whole line") +
+                        ", or begin it with 'call ' (under Wine 8 'call' turns every code but 0 into 1)");
+                return;
+            }
+            const std::string called = platform::CmdCalledText(runs);
+            const std::size_t calledAt = textAt + PositionInText(text, runs, runs.size() - called.size());
+            if (platform::CmdStartsWithoutWaiting(called)) {
+                Add("start-without-wait", Severity::Warning,
+                    FilePosition(prepared, commandAt, calledAt + called.find_first_not_of(" \t")),
+                    "'start' without '/wait' returns its own 0 at once, while the program it starts runs on: the job "
+                    "goes on beside it, and the program's code never meets the rules. Write 'start \"\" /wait "
+                    "PROGRAM', or run the program without 'start'");
+            }
+            const std::size_t started = platform::CmdStartedTextAt(called);
+            if (started == std::string::npos) return;
+            text = called.substr(started);
+            textAt = calledAt + started;
+        }
     }
 
     // Where the character at `offset` of the flag text stands in the file.
@@ -704,6 +833,13 @@ private:
             Add("flag-without-effect", Severity::Warning, flagAt(0),
                 "the flag text " + Quoted(flagText) + " holds no agent command and no rule keyword: it does nothing");
         }
+        if (anyKeyword) {
+            RuleTable own;
+            std::optional<std::string> ownOmitCodesText;
+            KeywordsFound copy = found;
+            ApplyKeywords(own, ownOmitCodesText, copy);
+            flagsWithoutStep_.push_back({lines_.LineOf(commandAt), DescribeRules(own, ownOmitCodesText)});
+        }
         const std::size_t line = lines_.LineOf(commandAt);
         for (int slot = 0; slot < kRuleSlotCount; ++slot) {
             if (found.slots[slot]) ruleLines_[slot] = line;
@@ -732,7 +868,7 @@ private:
         std::size_t restartLine = 0;
         RuleTable rules;
         std::optional<std::string> omitCodesText;
-        bool firstStepSeen = false;  ///< its first evaluated step is behind
+        bool warned = false;  ///< a step behind it was warned about the rules it loses
     };
     std::optional<RunAfterRestart> afterRestart_;
     // The out-of-range items of the omit list in force, not yet settled.
@@ -741,6 +877,13 @@ private:
         std::string shown;
     };
     std::vector<OutOfRangeItem> outOfRangeItems_;
+    // The flag lines that define rules with no evaluated step behind them yet,
+    // and their rules in words.
+    struct FlagWithoutStep {
+        std::size_t line;
+        std::string rules;
+    };
+    std::vector<FlagWithoutStep> flagsWithoutStep_;
     std::vector<std::pair<std::size_t, Finding>> findings_;  ///< not handed over yet
     const InspectionSink& sink_;
 };

@@ -119,8 +119,9 @@ TEST_F(InspectTest, EachRecordFindingAtItsLine) {
         {"; the section ends at [Manager]", {"header-in-text:4"}, {}},
         {"0 000 echo [Manager]", {"header-in-text:4"}, {}},
     };
+    // A step behind each record, so that the rules of a flag line apply.
     for (const Case& c : cases) {
-        EXPECT_EQ(Found(Job({c.record}), c.options), c.expected) << c.record;
+        EXPECT_EQ(Found(Job({c.record, "0 000 end"}), c.options), c.expected) << c.record;
     }
 }
 
@@ -323,6 +324,11 @@ TEST_F(InspectTest, QuotesTheInterpreterStrips) {
         {R"(0 000 "C:\Tools\setup.exe" "/log C:\x y.log" /s)", true, R"('C:\Tools\setup.exe" "/log C:\x y.log /s')"},
         {R"(0 000 "C:\Tools\setup.exe" /s "/log=C:\x y.log")", true, R"('C:\Tools\setup.exe" /s "/log=C:\x y.log')"},
         {R"(0 000 "C:\a b\x.exe" "")", true, R"('C:\a b\x.exe" "')"},
+        // cmd tests the name before it expands a variable: it never finds it.
+        {R"(0 000 "%ProgramFiles%\Vendor Tool\probe tool.exe" /S)", true,
+         R"('%ProgramFiles%\Vendor Tool\probe tool.exe /S')"},
+        {R"(0 000 "%ProgramFiles%\Vendor Tool\probe tool.exe")", true,
+         R"('%ProgramFiles%\Vendor Tool\probe tool.exe')"},
         {R"(0 000 force "C:\a&b\x.exe" /S)", true, R"('C:\a&b\x.exe /S')"},
         {"0 000 \t \"C:\\a&b\\x.exe\" /S", true, R"('C:\a&b\x.exe /S')"},
         {R"(0 000 "C:\Program Files\Vendor\setup.exe" /S)", false, ""},
@@ -333,6 +339,8 @@ TEST_F(InspectTest, QuotesTheInterpreterStrips) {
         {R"(0 000 ""C:\Program Files (x86)\Vendor\uninstall.exe" /S")", false, ""},
         {R"(0 000 ""C:\Tools\setup.exe" "/log C:\x y.log" /s")", false, ""},
         {R"(0 000 "setup.exe /log="C:\x y.log" /s")", false, ""},
+        {R"(0 000 ""%ProgramFiles%\Vendor Tool\probe tool.exe" /S")", false, ""},
+        {R"(0 000 call "%ProgramFiles%\Vendor Tool\probe tool.exe" /S)", false, ""},
         // Commands that do not run here are not handed to the interpreter.
         {R"(0 000 update "C:\Program Files (x86)\x.exe" /S)", false, ""},
         {R"(1 000 "C:\Program Files (x86)\x.exe" /S)", false, ""},
@@ -347,12 +355,116 @@ TEST_F(InspectTest, QuotesTheInterpreterStrips) {
         if (!c.stripped) continue;
         EXPECT_EQ(found[0]->severity, Severity::Warning);
         EXPECT_EQ(found[0]->column, c.record.find('"') + 1) << c.record;
-        EXPECT_NE(found[0]->message.find(std::string("runs ") + c.runs + ": begin the line with 'call '"),
+        EXPECT_NE(found[0]->message.find(std::string("runs ") + c.runs +
+                                         ": put one more pair of double quotes around the whole line, or begin it "
+                                         "with 'call ' (under Wine 8 'call' turns every code but 0 into 1)"),
                   std::string::npos)
             << found[0]->message;
         // /bin/sh keeps every quote.
         EXPECT_EQ(Found(Job({c.record}), On(HostSystem())), std::vector<std::string>{}) << c.record;
     }
+}
+
+// The cmd that `cmd /c` starts applies the quote rule to its own text.
+TEST_F(InspectTest, QuotesTheInnerInterpreterStrips) {
+    struct Case {
+        std::string record;
+        std::size_t column;  // 0: no finding
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {R"(0 000 cmd /c "C:\Program Files (x86)\Vendor\x.exe" /code=16)", 14,
+         "the cmd that 'cmd /c' starts removes the first and the last double quote of its text (one of &<>()@^| "
+         "between the two quotes) and runs 'C:\\Program Files (x86)\\Vendor\\x.exe /code=16': put one more pair of "
+         "double quotes around that text"},
+        {R"(0 000 CMD.exe /C   "C:\a b\x.exe" "/log C:\x y.log")", 20, "(more than two double quotes)"},
+        {R"(0 000 call cmd /c "C:\a&b\x.exe")", 19, "runs 'C:\\a&b\\x.exe'"},
+        {R"(0 000 cmd /c cmd /c "C:\a (b)\x.exe")", 21, "runs 'C:\\a (b)\\x.exe'"},
+        // The outer line wrapped once more hands on the text meant.
+        {R"(0 000 ""C:\a (b)\cmd.exe" /c "C:\a b\x.exe" /S")", 0, ""},
+        {R"(0 000 cmd /c ""C:\Program Files (x86)\Vendor\x.exe" /code=16")", 0, ""},
+        {R"(0 000 cmd /c "C:\Program Files\Vendor\x.exe" /code=16)", 0, ""},
+        {R"(0 000 cmd /k "C:\a (b)\x.exe")", 0, ""},
+        // The cmd that runs the line has expanded the variable already.
+        {R"(0 000 cmd /c "%ProgramFiles%\Vendor Tool\x.exe" /S)", 0, ""},
+    };
+    for (const Case& c : cases) {
+        const CheckReport report = InspectArgumentFile(Job({c.record}), On(WindowsSystem()));
+        if (c.column == 0) {
+            EXPECT_EQ(report.findings.size(), 0u) << c.record;
+            continue;
+        }
+        ASSERT_EQ(report.findings.size(), 1u) << c.record;
+        EXPECT_EQ(report.findings[0].name, "quotes-stripped");
+        EXPECT_EQ(report.findings[0].column, c.column) << c.record;
+        EXPECT_NE(report.findings[0].message.find(c.message), std::string::npos) << report.findings[0].message;
+        EXPECT_EQ(Found(Job({c.record}), On(HostSystem())), std::vector<std::string>{}) << c.record;
+    }
+}
+
+// `start` returns its own 0 at once unless it waits for what it starts.
+TEST_F(InspectTest, StartWithoutWait) {
+    struct Case {
+        std::string record;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {R"(0 000 start "" setup.exe)", {"start-without-wait:4"}},
+        {"0 000 START setup.exe /wait", {"start-without-wait:4"}},
+        {"0 000 call start /min setup.exe", {"start-without-wait:4"}},
+        {R"(0 000 cmd /c start "" setup.exe)", {"start-without-wait:4"}},
+        {R"(0 000 start "" /wait setup.exe)", {}},
+        {"0 000 Start /WAIT setup.exe", {}},
+        {"0 000 update start setup.exe", {"record-skipped-by-mode:4"}},
+        {"0 000 starter.exe", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Found(Job({c.record}), On(WindowsSystem())), c.expected) << c.record;
+    }
+    EXPECT_EQ(Found(Job({"0 000 start x"}), On(HostSystem())), std::vector<std::string>{});
+    const CheckReport report = InspectArgumentFile(Job({"0 000 call  start x"}), On(WindowsSystem()));
+    ASSERT_EQ(report.findings.size(), 1u);
+    EXPECT_EQ(report.findings[0].column, 13u);
+}
+
+// The rules of a flag line apply to the steps behind it: with none in the
+// section, they apply to no code, on either system. Said at the section's end
+// marker, where it is settled.
+TEST_F(InspectTest, FlagLineWithoutAStepBehindIt) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> records;  // from line 4 on; [Manager] behind them
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"the last record", {"0 000 x", "0 000 flag Reboot"}, {"rules-without-step:6"}},
+        {"only flag lines behind",
+         {"0 000 x", "0 000 flag abort_ne 0", "0 000 flag StopAgent", "0 000 flag Delayed"},
+         {"rules-without-step:8", "rules-without-step:8"}},
+        {"started records and comments behind",
+         {"0 000 flag abort_ne 0", "; x", "1 000 y"},
+         {"record-started:6", "rules-without-step:7"}},
+        {"a step behind", {"0 000 flag abort_ne 0", "0 000 x"}, {}},
+        {"a skipped step behind", {"0 000 flag abort_ne 0", "0 000 update x"}, {"record-skipped-by-mode:5"}},
+        {"an agent command", {"0 000 x", "0 000 flag StopAgent"}, {}},
+        {"a flag line not applied", {"0 000 x", "0 000 update flag Reboot"}, {"record-skipped-by-mode:5"}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& system : {WindowsSystem(), HostSystem()}) {
+            EXPECT_EQ(Found(Job(c.records), On(system)), c.expected) << c.label;
+        }
+    }
+    const CheckReport report = InspectArgumentFile(Job({"0 000 x", "0 000 flag Reboot"}), CheckOptions());
+    ASSERT_EQ(report.findings.size(), 1u);
+    EXPECT_EQ(report.findings[0].column, 1u);
+    EXPECT_EQ(report.findings[0].message,
+              "the flag line on line 5 has no step whose code is evaluated behind it in the section (only flag lines, "
+              "started records or none follow): its rules (restart now after every command) never apply, and the run "
+              "ends as if it were not there. Put it in front of the steps it is meant for");
+    // In update mode the section ends at [Commands].
+    const std::string update =
+        "[Runtime]\r\nFWPATH=" + dir_.string() + "\r\n[UpdCommands]\r\n0 000 flag Delayed\r\n[Commands]\r\n0 000 x\r\n";
+    EXPECT_EQ(Found(update, With(true, false, false)), std::vector<std::string>{"rules-without-step:5"});
 }
 
 TEST_F(InspectTest, CommandLongerThanTheInterpreterTakes) {
@@ -377,7 +489,7 @@ TEST_F(InspectTest, CommandLongerThanTheInterpreterTakes) {
          "0 000 update " + longest + "x",
          {"record-skipped-by-mode:4"},
          On(WindowsSystem())},
-        {"a flag command", "0 000 flag abort_ne 0 " + longest, {}, On(WindowsSystem())},
+        {"a flag command", "0 000 flag abort_ne 0 " + longest, {"rules-without-step:5"}, On(WindowsSystem())},
         {"the shell takes more", "0 000 " + longest + "x", {}, On(HostSystem())},
         {"but not everything", "0 000 " + std::string(131072, 'x'), {"command-too-long:4"}, On(HostSystem())},
     };
@@ -453,14 +565,43 @@ TEST_F(InspectTest, RulesLostAfterARestart) {
         {"skipped, a restart on 0",
          {"0 000 flag reboot_eq 0 abort_ne 0", "0 000 update a.exe", "0 000 b.exe"},
          {"record-skipped-by-mode:5", "rules-lost-after-restart:6"}},
+        // echo and rem return 0, which no lost rule here acts on; the step
+        // behind them is warned instead.
+        {"an echo before the flag line", {rules, "0 000 a.exe", "0 000 echo Step 2", rules, "0 000 b.exe"}, {}},
+        {"a rem and an echo, no flag line",
+         {rules, "0 000 a.exe", "0 000 rem next", "0 000 ECHO x", "0 000 b.exe"},
+         {"rules-lost-after-restart:8"}},
+        {"an echo into a file", {rules, "0 000 a.exe", "0 000 echo x > log.txt"}, {"rules-lost-after-restart:6"}},
+        {"an echo and a second command",
+         {rules, "0 000 a.exe", "0 000 echo x & b.exe"},
+         {"rules-lost-after-restart:6"}},
+        {"a lost rule that acts on 0",
+         {"0 000 flag reboot_eq 1641 Delayed", "0 000 a.exe", "0 000 echo x"},
+         {"rules-lost-after-restart:6"}},
         // Every step restarts: each step behind one is the first of a run.
         {"a restart after every command",
          {"0 000 flag Reboot", "0 000 a.exe", "0 000 b.exe", "0 000 c.exe"},
          {"rules-lost-after-restart:6", "rules-lost-after-restart:7"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Found(Job(c.records)), c.expected) << c.label;
+        EXPECT_EQ(Found(Job(c.records), On(WindowsSystem())), c.expected) << c.label;
     }
+    // rem is no command of /bin/sh: its code is not 0.
+    EXPECT_EQ(Found(Job({rules, "0 000 a.exe", "0 000 rem x"}), On(HostSystem())),
+              std::vector<std::string>{"rules-lost-after-restart:6"});
+    EXPECT_EQ(Found(Job({rules, "0 000 a.exe", "0 000 echo x", rules, "0 000 b.exe"}), On(HostSystem())),
+              std::vector<std::string>{});
+
+    // A check behind a plain abort rule loses only the restart rules, and says so.
+    const CheckReport check = InspectArgumentFile(
+        Job({rules, "0 000 a.exe", "0 000 flag abort_ne 0", "0 000 reg query HKLM\\x"}), CheckOptions());
+    ASSERT_EQ(check.findings.size(), 1u);
+    EXPECT_NE(check.findings[0].message.find(
+                  "(restart now when the code is 1641; note a delayed restart when the code is 3010; codes 3010, 1641 "
+                  "are ignored; the restart rules among them: restart now when the code is 1641; note a delayed "
+                  "restart when the code is 3010)"),
+              std::string::npos)
+        << check.findings[0].message;
 
     const CheckReport report = InspectArgumentFile(Job({rules, "0 000 flag abort_eq 5", "0 000 a.exe",
                                                         "0 000 flag abort_ne 0", "0 000 b.exe", rules, "0 000 c.exe"}),
@@ -472,11 +613,13 @@ TEST_F(InspectTest, RulesLostAfterARestart) {
     EXPECT_EQ(report.findings[0].message,
               "if the machine restarts at line 6, this record runs in the next run without the rules of the flag "
               "lines on lines 4, 5 (abort when the code is 5; restart now when the code is 1641; note a delayed "
-              "restart when the code is 3010; codes 3010, 1641 are ignored): a flag line is a record and does not "
-              "run again. Repeat the flag lines behind line 6");
+              "restart when the code is 3010; codes 3010, 1641 are ignored; the restart rules among them: restart "
+              "now when the code is 1641; note a delayed restart when the code is 3010): a flag line is a record and "
+              "does not run again. Repeat the flag lines behind line 6");
     EXPECT_EQ(report.findings[1].line, 10u);
     EXPECT_NE(report.findings[1].message.find("at line 8, this record runs in the next run without the rules of the "
-                                              "flag line on line 5 (abort when the code is 5)"),
+                                              "flag line on line 5 (abort when the code is 5; no restart rule among "
+                                              "them)"),
               std::string::npos)
         << report.findings[1].message;
     // The plan shows the rules of the run after the restart where they differ.
@@ -531,7 +674,7 @@ TEST_F(InspectTest, TheRunsOwnLogCountsAmongTheFilesOfItsDirectory) {
 }
 
 TEST_F(InspectTest, FindingColumnsPointAtTheWord) {
-    const CheckReport report = InspectArgumentFile(Job({"0 000 flag abort_eq 1 abort_ne"}), CheckOptions());
+    const CheckReport report = InspectArgumentFile(Job({"0 000 flag abort_eq 1 abort_ne", "0 000 x"}), CheckOptions());
     ASSERT_EQ(report.findings.size(), 1u);
     EXPECT_EQ(report.findings[0].column, 23u);
     EXPECT_EQ(report.findings[0].severity, Severity::Warning);

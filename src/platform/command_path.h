@@ -3,6 +3,7 @@
 // platform applies its own rule.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -56,8 +57,11 @@ inline bool IsCmdInternalCommand(std::string_view command) {
 }
 
 /// POSIX rule: true when the command begins with a built-in or a reserved
-/// word of /bin/sh, exactly as written, ended by a blank or an operator.
+/// word of /bin/sh, exactly as written, ended by a blank or an operator, or
+/// with the "(" of a subshell. (Like the compound commands the reserved words
+/// begin, a subshell's code is that of the commands in it.)
 inline bool IsShellBuiltin(std::string_view command) {
+    if (!command.empty() && command.front() == '(') return true;
     static constexpr std::string_view kBuiltin[] = {
         "!",       ".",        ":",      "[",    "{",      "}",        "alias",   "bg",    "break", "case", "cd",
         "command", "continue", "do",     "done", "echo",   "elif",     "else",    "esac",  "eval",  "exec", "exit",
@@ -69,6 +73,60 @@ inline bool IsShellBuiltin(std::string_view command) {
         if (name == word) return true;
     }
     return false;
+}
+
+/// POSIX rule: the command /bin/sh runs for `line`, as far as its program
+/// goes. Blanks and tabs before it and the variable assignments in front of
+/// it (`NAME=value`) are passed over; the shell's quoting of the first word
+/// ('...', "...", a backslash) is removed and the word joined, so `'false'` and
+/// `"/bin/fal"se` give `false` and `/bin/false`. A joined word that holds a
+/// blank or a tab is given in double quotes, one quoted program part. The rest
+/// of the line follows as it is; expansions ($NAME, `...`) are not made. A
+/// word with a quote left open, which the shell refuses to run, stays as it is.
+inline std::string ShellRunsText(std::string_view line) {
+    constexpr std::string_view kBlanks = " \t";
+    constexpr std::string_view kWordEnds = " \t\n;&|()<>";
+    constexpr std::string_view kNameCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
+    std::size_t at = std::min(line.find_first_not_of(kBlanks), line.size());
+    for (;;) {
+        const std::size_t wordAt = at;
+        std::string word;
+        bool quoted = false;
+        bool assignment = false;
+        while (at < line.size() && kWordEnds.find(line[at]) == std::string_view::npos) {
+            const char c = line[at++];
+            if (c == '\'' || c == '"') {
+                quoted = true;
+                // Inside double quotes a backslash quotes only $ ` " and itself.
+                while (at < line.size() && line[at] != c) {
+                    if (c == '"' && line[at] == '\\' && at + 1 < line.size() &&
+                        std::string_view("$`\"\\").find(line[at + 1]) != std::string_view::npos) {
+                        ++at;
+                    }
+                    word += line[at++];
+                }
+                if (at == line.size()) return std::string(line.substr(wordAt));
+                ++at;
+            } else if (c == '\\') {
+                quoted = true;
+                if (at < line.size()) word += line[at++];
+            } else {
+                // An assignment is a name of letters, digits and '_', not
+                // beginning with a digit, written without quotes before its '='.
+                assignment = assignment || (c == '=' && !quoted && !word.empty() &&
+                                            word.find_first_not_of(kNameCharacters) == std::string::npos &&
+                                            !(word[0] >= '0' && word[0] <= '9'));
+                word += c;
+            }
+        }
+        if (assignment) {
+            at = std::min(line.find_first_not_of(kBlanks, at), line.size());
+            continue;
+        }
+        if (!quoted) return std::string(line.substr(wordAt));
+        const bool holdsBlank = word.find_first_of(kBlanks) != std::string::npos;
+        return (holdsBlank ? "\"" + word + "\"" : word) + std::string(line.substr(at));
+    }
 }
 
 /// Hands each non-empty entry of a PATH list to `visit`, in order, until

@@ -77,9 +77,41 @@ TEST(InterpreterCommands, TheShellKnowsItsBuiltinsAsWritten) {
         {"exitx", false},
         {"./exit", false},
         {"probe exit 1", false},
+        {"(false)", true},  // a subshell
         {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::IsShellBuiltin(c.command), c.builtin) << c.command;
+}
+
+// What the lookup takes of the shell's quoting: the first word as the shell
+// runs it, behind blanks and assignments; expansions are not made.
+TEST(ShellRunsText, RemovesTheFirstWordsQuotingAndPassesOverAssignments) {
+    const struct {
+        const char* line;
+        const char* runs;
+    } cases[] = {
+        {"/bin/false -x", "/bin/false -x"},
+        {" \t/bin/false\t-x", "/bin/false\t-x"},
+        {"'false'", "false"},
+        {"\"/bin/fal\"se /q -x", "/bin/false /q -x"},
+        {"\\false", "false"},
+        {"'/opt/my tools/x' y", "\"/opt/my tools/x\" y"},
+        {"\"/opt/a\\\"b\\x\" y", "/opt/a\"b\\x y"},
+        {"FOO=1 false", "false"},
+        {"A=1 B='x y' C=\"\" /bin/false -x", "/bin/false -x"},
+        {"FOO=1", ""},
+        {"1A=2 x", "1A=2 x"},
+        {"'A'=1 x", "A=1 x"},
+        {"x A=1", "x A=1"},
+        {"(false)", "(false)"},
+        {"FOO=1 (false)", "(false)"},
+        {"$HOME/bin/x -y", "$HOME/bin/x -y"},
+        {"'unclosed", "'unclosed"},
+        {"FOO=1 \"/bin/x y", "\"/bin/x y"},
+        {"x;y", "x;y"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::ShellRunsText(c.line), c.runs) << c.line;
 }
 
 TEST(AnyPathEntry, VisitsNonEmptyEntriesInOrderUntilOneAnswersTrue) {

@@ -84,10 +84,14 @@ extern const std::int32_t kInterpreterNotFoundAnswer;
 /// in any case) on Windows, the shell's built-ins and reserved words (exit,
 /// cd, test, if ...) on POSIX.
 bool IsInterpreterCommand(const std::string& command);
+/// Tells whether a name, as the interpreter has it, names an existing program.
+using NamesProgramTest = bool (*)(const std::string& name);
 /// The command the interpreter runs for `line`, as far as its program goes:
-/// on Windows what `cmd /c` runs (CmdRunsText) without a leading `call`; on
-/// POSIX the line itself.
-std::string InterpreterRunsText(const std::string& line);
+/// on Windows what cmd runs (CmdRunsCommand: its quote rule, which asks
+/// `namesProgram`, the variables of the environment expanded, `call`, and
+/// `cmd /c` in turn); on POSIX what /bin/sh runs
+/// (ShellRunsText: assignments passed over, the first word's quoting removed).
+std::string InterpreterRunsText(const std::string& line, NamesProgramTest namesProgram);
 
 // ---------------------------------------------------------------------------
 // The argument file: opened with a share mode, mapped whole for reading and

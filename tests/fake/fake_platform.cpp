@@ -267,7 +267,7 @@ bool IsAbsoluteCommandPath(const char* programPart) { return HasSlashRoot(progra
 // The stand-in's interpreter answers as the host's does.
 const std::int32_t kInterpreterNotFoundAnswer = kShellNotFoundAnswer;
 bool IsInterpreterCommand(const std::string& command) { return IsShellBuiltin(command); }
-std::string InterpreterRunsText(const std::string& line) { return line; }
+std::string InterpreterRunsText(const std::string& line, NamesProgramTest) { return ShellRunsText(line); }
 bool GetEnvironmentValue(const char*, std::string*) {
     Fails("get environment");
     return false;

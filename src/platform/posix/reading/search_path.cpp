@@ -36,6 +36,6 @@ bool IsAbsoluteCommandPath(const char* programPart) { return HasSlashRoot(progra
 const std::int32_t kInterpreterNotFoundAnswer = kShellNotFoundAnswer;
 
 bool IsInterpreterCommand(const std::string& command) { return IsShellBuiltin(command); }
-std::string InterpreterRunsText(const std::string& line) { return line; }
+std::string InterpreterRunsText(const std::string& line, NamesProgramTest) { return ShellRunsText(line); }
 
 }  // namespace platform

@@ -43,6 +43,10 @@ bool IsAbsoluteCommandPath(const char* programPart) { return HasDriveRoot(progra
 const std::int32_t kInterpreterNotFoundAnswer = kCmdNotFoundAnswer;
 
 bool IsInterpreterCommand(const std::string& command) { return IsCmdInternalCommand(command); }
-std::string InterpreterRunsText(const std::string& line) { return CmdCalledText(CmdRunsText(line)); }
+std::string InterpreterRunsText(const std::string& line, NamesProgramTest namesProgram) {
+    return CmdRunsCommand(line, namesProgram, [](const std::string& name, std::string* value) {
+        return GetEnvironmentValue(name.c_str(), value);
+    });
+}
 
 }  // namespace platform
