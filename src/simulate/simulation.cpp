@@ -21,7 +21,8 @@ std::string DefaultProgram() {
                              : directory + platform::kPathSeparator + OSTMERROW_RUNNER_FILE_NAME;
 }
 
-// A machine as the options describe it, holding nothing of an earlier simulation.
+}  // namespace
+
 void SetUpMachine(const SimulateOptions& options) {
     platform::SimulatedMachine& machine = platform::Machine();
     machine = platform::SimulatedMachine{};
@@ -51,6 +52,21 @@ void SetUpMachine(const SimulateOptions& options) {
     machine.restartPrivilege = !options.noRestartPrivilege;
 }
 
+RunnerArgv::RunnerArgv(const std::vector<std::string>& words) {
+    for (const std::string& word : words) texts.emplace_back(word.c_str(), word.c_str() + word.size() + 1);
+    for (std::vector<char>& text : texts) argv.push_back(text.data());
+    argv.push_back(nullptr);
+}
+
+std::vector<std::string> RunnerWords(const SimulateOptions& options) {
+    std::vector<std::string> words;
+    words.push_back(options.program.empty() ? DefaultProgram() : options.program);
+    words.insert(words.end(), options.words.begin(), options.words.end());
+    return words;
+}
+
+namespace {
+
 // How the run ended, with its exit code.
 SimulatedRunReport CollectRun(const std::vector<std::string>& words, const RunState& run, std::uint32_t exitCode) {
     SimulatedRunReport report;
@@ -70,17 +86,11 @@ SimulatedRunReport CollectRun(const std::vector<std::string>& words, const RunSt
     return report;
 }
 
-// Each run gets words of its own: the runner keeps pointers into them.
 SimulatedRunReport RunOnce(const std::vector<std::string>& words, platform::RunOutputs outputs) {
-    std::vector<std::vector<char>> texts;
-    for (const std::string& word : words) texts.emplace_back(word.c_str(), word.c_str() + word.size() + 1);
-    std::vector<char*> argv;
-    for (std::vector<char>& text : texts) argv.push_back(text.data());
-    argv.push_back(nullptr);
-
+    RunnerArgv argv(words);
     platform::StartSimulatedRun(std::move(outputs));
     RunState run;
-    const std::uint32_t exitCode = RunProgram(run, static_cast<int>(words.size()), argv.data());
+    const std::uint32_t exitCode = RunProgram(run, argv.Count(), argv.argv.data());
     platform::FinishSimulatedRun();
     return CollectRun(words, run, exitCode);
 }
@@ -179,9 +189,7 @@ std::string ExitCodeMeaning(std::uint32_t exitCode, bool autonomic, bool endedAt
 
 bool Simulate(const SimulateOptions& options, SimulationWriter& writer) {
     SetUpMachine(options);
-    std::vector<std::string> words;
-    words.push_back(options.program.empty() ? DefaultProgram() : options.program);
-    words.insert(words.end(), options.words.begin(), options.words.end());
+    const std::vector<std::string> words = RunnerWords(options);
 
     // The runner enters directories; every run starts where the simulator was started.
     const std::string startDirectory = platform::CurrentDirectory();

@@ -57,6 +57,23 @@ public:
     virtual void End(const std::vector<char>* journal, bool stoppedByLimit) = 0;
 };
 
+/// Sets the simulated machine up as the options describe it, holding nothing
+/// of an earlier simulation.
+void SetUpMachine(const SimulateOptions& options);
+/// The runner's program path and words as the options give them.
+std::vector<std::string> RunnerWords(const SimulateOptions& options);
+
+/// Words as a run's argv: each run gets texts of its own, as the runner
+/// keeps pointers into them.
+struct RunnerArgv {
+    explicit RunnerArgv(const std::vector<std::string>& words);
+    RunnerArgv(const RunnerArgv&) = delete;
+    RunnerArgv& operator=(const RunnerArgv&) = delete;
+    int Count() const { return static_cast<int>(argv.size()) - 1; }
+    std::vector<std::vector<char>> texts;
+    std::vector<char*> argv;  ///< into `texts`, then a null pointer
+};
+
 /// Runs the job as the options describe and hands it to `writer`. Changes
 /// nothing on the machine; the current directory is the same afterwards.
 /// What the runs write to standard error goes to the simulator's.

@@ -7,12 +7,12 @@
 
 namespace platform {
 
-namespace {
-
 StreamCapture& LogCapture() {
     static StreamCapture capture;
     return capture;
 }
+
+namespace {
 
 StreamCapture& ConsoleCapture() {
     static StreamCapture capture;
