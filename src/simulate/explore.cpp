@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "argfile/command_record.h"
+#include "argfile/section.h"
 #include "argfile/step.h"
 #include "job/program.h"
 #include "job/run_sequence.h"
@@ -79,6 +80,26 @@ void AddExits(std::string* key, int runIndex, const std::vector<std::uint32_t>& 
 
 void Discard(const char*, std::size_t) {}
 
+// The simulated machine while the explorer uses it: its path keys
+// remembered; afterwards its last run finished and the current directory
+// where it was, on every way out.
+class SimulatedMachineInUse {
+public:
+    explicit SimulatedMachineInUse(std::string startDirectory) : startDirectory_(std::move(startDirectory)) {
+        platform::RememberPathKeys(true);
+    }
+    ~SimulatedMachineInUse() {
+        platform::FinishSimulatedRun();
+        platform::RememberPathKeys(false);
+        platform::ChangeDirectory(startDirectory_.c_str());
+    }
+    SimulatedMachineInUse(const SimulatedMachineInUse&) = delete;
+    SimulatedMachineInUse& operator=(const SimulatedMachineInUse&) = delete;
+
+private:
+    const std::string startDirectory_;
+};
+
 class Explorer {
 public:
     Explorer(const SimulateOptions& options, Exploration* exploration)
@@ -86,7 +107,11 @@ public:
           out_(*exploration),
           argv_(RunnerWords(options)),
           keptApart_{1, static_cast<std::uint32_t>(platform::kInterpreterNotFoundAnswer)},
-          stop_([this](const SectionLine& line) { return StopBefore(line); }) {
+          stop_([this](const SectionLine& line) { return StopBefore(line); }),
+          firstPending_([this](const SectionLine&) {
+              if (journal_ == nullptr) NoteRecords();
+              return true;
+          }) {
         out_.words = RunnerWords(options);
         out_.runs = options.runsGiven ? options.runs : kExploreRuns;
     }
@@ -97,18 +122,16 @@ public:
             return Answer(commandLine);
         };
         startDirectory_ = platform::CurrentDirectory();
+        const SimulatedMachineInUse inUse(startDirectory_);
         BootMachine();
-        std::uint32_t exitCode = 0;
-        const std::optional<ExploreTarget> first = BootRun(1, {}, &exitCode);
-        out_.start = first ? *first : AfterRun(exitCode, 1, {});
+        const Stretch first = BootRun(1, {}, platform::MachineStateKey());
+        out_.start = first.node ? *first.node : AfterRun(first.exitCode, 1, {});
         out_.autonomic = run_.autonomic;
         while (!frontier_.empty() && !tooMany_) {
             const std::size_t node = frontier_.top().second;
             frontier_.pop();
             ProcessNode(node);
         }
-        platform::FinishSimulatedRun();
-        platform::ChangeDirectory(startDirectory_.c_str());
         return !tooMany_;
     }
 
@@ -204,7 +227,8 @@ private:
 
     // --- States.
 
-    State Saved(std::size_t recordAt, int runIndex, const std::vector<std::uint32_t>& exits) const {
+    State Saved(std::size_t recordAt, int runIndex, const std::vector<std::uint32_t>& exits,
+                std::string directory) const {
         State state;
         state.run = run_;
         state.run.logFile = nullptr;
@@ -213,7 +237,7 @@ private:
         state.run.argv = nullptr;
         state.job = job_;
         state.machine = platform::SaveMachineState();
-        state.directory = platform::CurrentDirectory();
+        state.directory = std::move(directory);
         state.recordAt = recordAt;
         state.started = started_;
         state.runIndex = runIndex;
@@ -221,25 +245,26 @@ private:
         return state;
     }
 
-    void Restore(const State& state) {
+    // The run as `state` holds it, with the first `started` records started.
+    void Restore(const State& state, std::size_t started) {
         run_ = state.run;
         job_ = state.job;
         run_.logFile = platform::RestoreMachineState(state.machine);
         run_.journal = &job_.file;
-        MarkStarted(state.started);
+        MarkStarted(started);
         platform::ChangeDirectory(state.directory.c_str());
     }
 
     // The node of the command before which the walk stopped, known or new.
     ExploreTarget NodeAt(std::size_t recordAt, int runIndex, const std::vector<std::uint32_t>& exits) {
         CatchUpStarted();
-        std::unique_ptr<State> state(new State(Saved(recordAt, runIndex, exits)));
+        const std::string directory = platform::CurrentDirectory();
         std::string key;
         AddExits(&key, runIndex, exits);
         AddNumber(&key, recordAt);
         AddRunState(&key, run_);
-        AddText(&key, platform::MachineStateKey(state->machine));
-        AddText(&key, state->directory);
+        AddText(&key, platform::MachineStateKey());
+        AddText(&key, directory);
         const auto known = nodeKeys_.emplace(DigestOf(key), out_.nodes.size());
         if (!known.second) return {false, known.first->second};
         if (out_.nodes.size() >= options_.maxStates) {
@@ -252,13 +277,14 @@ private:
         node.recordAt = recordAt;
         node.command = stoppedCommand_;
         node.reachedFrom = from_;
+        node.lastNotZero = LastNotZero();
         for (CodeClass& codes : CodeClassesOf(run_, keptApart_)) {
             ExploredClass tried;
             tried.codes = std::move(codes);
             node.classes.push_back(std::move(tried));
         }
         out_.nodes.push_back(std::move(node));
-        waiting_.push_back(std::move(state));
+        waiting_.push_back(std::make_unique<State>(Saved(recordAt, runIndex, exits, directory)));
         frontier_.emplace(recordAt, out_.nodes.size() - 1);
         return {false, out_.nodes.size() - 1};
     }
@@ -267,36 +293,30 @@ private:
     void ProcessNode(std::size_t node) {
         const std::unique_ptr<State> state = std::move(waiting_[node]);
         for (std::size_t c = 0; c < out_.nodes[node].classes.size() && !tooMany_; ++c) {
-            Restore(*state);
+            Restore(*state, state->started);
             from_ = ReachedFrom{node, c};
             branchLine_ = currentLine_ = out_.nodes[node].line;
             answer_ = out_.nodes[node].classes[c].codes.representative;
-            JobProgress progress;
-            bool endedAtOnce = false;
-            try {
-                progress = WalkJobOn(run_, job_, state->recordAt, stop_);
-            } catch (const RunEndsAtOnce&) {
-                endedAtOnce = true;
-            }
+            const Stretch stretch = WalkOn(state->recordAt, state->runIndex, state->exits);
             ExploredClass& tried = out_.nodes[node].classes[c];
             tried.outcome = tried.codes.outcome;
             // The lookup's 666 is the one code a step journals for another it was given.
-            const std::string notFound = EncodeCodeField(CodeCommandNotFound);
             if (answer_ != static_cast<std::uint32_t>(CodeCommandNotFound) &&
-                std::string(journal_ + state->recordAt + kCodeFieldPosition, kCodeFieldLength) == notFound) {
+                std::string(journal_ + state->recordAt + kCodeFieldPosition, kCodeFieldLength) ==
+                    EncodeCodeField(CodeCommandNotFound)) {
                 tried.notFound = true;
                 tried.outcome = OutcomeOfCode(state->run, static_cast<std::uint32_t>(CodeCommandNotFound));
             }
-            ExploreTarget next;
-            if (progress.stoppedAt) {
-                next = NodeAt(*progress.stoppedAt, state->runIndex, state->exits);
-            } else {
-                const std::uint32_t exitCode =
-                    endedAtOnce ? EndJobAtOnce(run_, job_) : EndJob(run_, job_, progress.runResult);
-                next = AfterRun(exitCode, state->runIndex, state->exits);
-            }
-            out_.nodes[node].classes[c].next = next;
+            tried.next = stretch.node ? *stretch.node : AfterRun(stretch.exitCode, state->runIndex, state->exits);
         }
+    }
+
+    // The last class on the path that reaches the node or end being made
+    // whose code is not 0.
+    std::optional<ReachedFrom> LastNotZero() const {
+        if (!from_) return std::nullopt;
+        const ExploredNode& node = out_.nodes[from_->node];
+        return node.classes[from_->codeClass].codes.representative != 0 ? from_ : node.lastNotZero;
     }
 
     // --- Runs.
@@ -309,25 +329,80 @@ private:
         platform::ChangeDirectory(startDirectory_.c_str());
     }
 
-    // Run `runIndex` from its start: the node where it first stops, or none
-    // when it ended before (`*exitCode` its exit code).
-    std::optional<ExploreTarget> BootRun(int runIndex, const std::vector<std::uint32_t>& exits,
-                                         std::uint32_t* exitCode) {
+    // Where a stretch of a run ended: before the command of a node, or at
+    // the run's end with its exit code.
+    struct Stretch {
+        std::optional<ExploreTarget> node;
+        std::uint32_t exitCode = 0;
+    };
+
+    // The rest of a stretch whose walk has ended or stopped.
+    Stretch StretchEnd(const JobProgress& progress, bool endedAtOnce, int runIndex,
+                       const std::vector<std::uint32_t>& exits) {
+        Stretch stretch;
+        if (progress.stoppedAt) stretch.node = NodeAt(*progress.stoppedAt, runIndex, exits);
+        else stretch.exitCode = endedAtOnce ? EndJobAtOnce(run_, job_) : EndJob(run_, job_, progress.runResult);
+        return stretch;
+    }
+
+    // The run walks on from the record at `recordAt`, which it carries out first.
+    Stretch WalkOn(std::size_t recordAt, int runIndex, const std::vector<std::uint32_t>& exits) {
+        JobProgress progress;
+        bool endedAtOnce = false;
+        try {
+            progress = WalkJobOn(run_, job_, recordAt, stop_);
+        } catch (const RunEndsAtOnce&) {
+            endedAtOnce = true;
+        }
+        return StretchEnd(progress, endedAtOnce, runIndex, exits);
+    }
+
+    // Run `runIndex` from its start on the machine whose key is `machine`.
+    // Every run on the same machine is the same up to its first pending
+    // record, whichever that is: the run's start taken there the first time
+    // is where each later run goes on from its own first pending record.
+    Stretch BootRun(int runIndex, const std::vector<std::uint32_t>& exits, const std::string& machine) {
+        const auto start = runStarts_.find(machine);
+        // With every record started the walk may still meet a corrupted line
+        // behind them: such a run is carried out whole.
+        if (start != runStarts_.end() && started_ < records_.size()) {
+            Restore(*start->second, started_);
+            return FromRecord(records_[started_], runIndex, exits);
+        }
         run_ = RunState{};
         job_ = JobRun{};
         words_ = ProgramWords{};
-        if (!StartProgram(run_, argv_.Count(), argv_.argv.data(), &words_, exitCode)) return std::nullopt;
-        if (!OpenJob(run_, &job_, exitCode)) return std::nullopt;
+        Stretch stretch;
+        if (!StartProgram(run_, argv_.Count(), argv_.argv.data(), &words_, &stretch.exitCode)) return stretch;
+        if (!OpenJob(run_, &job_, &stretch.exitCode)) return stretch;
         JobProgress progress;
         try {
-            progress = WalkJob(run_, job_, stop_);
+            progress = WalkJob(run_, job_, firstPending_);
         } catch (const RunEndsAtOnce&) {
-            *exitCode = EndJobAtOnce(run_, job_);
-            return std::nullopt;
+            return StretchEnd(progress, true, runIndex, exits);
         }
-        if (progress.stoppedAt) return NodeAt(*progress.stoppedAt, runIndex, exits);
-        *exitCode = EndJob(run_, job_, progress.runResult);
-        return std::nullopt;
+        if (!progress.stoppedAt) return StretchEnd(progress, false, runIndex, exits);
+        CatchUpStarted();
+        runStarts_.emplace(machine, std::make_unique<State>(
+                                        Saved(*progress.stoppedAt, runIndex, exits, platform::CurrentDirectory())));
+        return FromRecord(*progress.stoppedAt, runIndex, exits);
+    }
+
+    // The run before the pending record at `recordAt`: a node there, or the
+    // walk on from it.
+    Stretch FromRecord(std::size_t recordAt, int runIndex, const std::vector<std::uint32_t>& exits) {
+        SectionLine line;
+        line.start = recordAt;
+        line.pending = true;
+        const std::size_t lineFeed = FindLineFeed(job_.text, recordAt);
+        line.hasLineEnd = lineFeed != kNotFound;
+        line.length = RecordLength(job_.text, recordAt, lineFeed);
+        if (StopBefore(line)) {
+            Stretch stretch;
+            stretch.node = NodeAt(recordAt, runIndex, exits);
+            return stretch;
+        }
+        return WalkOn(recordAt, runIndex, exits);
     }
 
     // What follows a run that ended with `exitCode`: after a restart now, the
@@ -348,10 +423,11 @@ private:
             }
             ++runIndex;
             BootMachine();
+            const std::string machine = platform::MachineStateKey();
             std::string key;
             AddExits(&key, runIndex, exits);
             AddNumber(&key, started_);
-            AddText(&key, platform::MachineStateKey(platform::SaveMachineState()));
+            AddText(&key, machine);
             const Digest digest = DigestOf(key);
             const auto known = boots_.find(digest);
             if (known != boots_.end()) {
@@ -359,10 +435,12 @@ private:
                 break;
             }
             boots.push_back(digest);
-            if (const std::optional<ExploreTarget> node = BootRun(runIndex, exits, &exitCode)) {
-                target = *node;
+            const Stretch stretch = BootRun(runIndex, exits, machine);
+            if (stretch.node) {
+                target = *stretch.node;
                 break;
             }
+            exitCode = stretch.exitCode;
         }
         for (const Digest& digest : boots) boots_.emplace(digest, target);
         return target;
@@ -382,6 +460,7 @@ private:
         end.cut = cut;
         end.endedAtOnce = run_.endedAtOnce;
         end.reachedFrom = from_;
+        end.lastNotZero = LastNotZero();
         if (!cut && started_ == records_.size()) end.retryExit = RetryExit();
         out_.ends.push_back(std::move(end));
         return {true, out_.ends.size() - 1};
@@ -401,6 +480,8 @@ private:
     RunnerArgv argv_;
     const std::vector<std::uint32_t> keptApart_;
     const WalkStop stop_;
+    /// Stops before the first pending record: where a run's start is taken.
+    const WalkStop firstPending_;
     std::string startDirectory_;
 
     // The run being carried out.
@@ -423,6 +504,8 @@ private:
 
     std::unordered_map<Digest, std::size_t, DigestHash> nodeKeys_;
     std::unordered_map<Digest, ExploreTarget, DigestHash> boots_;
+    /// Each run's start up to its first pending record, by the machine it starts on.
+    std::unordered_map<std::string, std::unique_ptr<State>> runStarts_;
     std::unordered_map<Digest, std::size_t, DigestHash> endKeys_;
     /// The state of each node until it is explored.
     std::vector<std::unique_ptr<State>> waiting_;
@@ -454,6 +537,20 @@ std::vector<std::pair<std::size_t, std::uint32_t>> ExamplePath(const Exploration
     }
     std::reverse(path.begin(), path.end());
     return path;
+}
+
+std::vector<std::pair<std::size_t, std::uint32_t>> ExampleCodesNotZero(const Exploration& exploration,
+                                                                       const ExploreTarget& target) {
+    std::vector<std::pair<std::size_t, std::uint32_t>> codes;
+    std::optional<ReachedFrom> from =
+        target.end ? exploration.ends[target.index].lastNotZero : exploration.nodes[target.index].lastNotZero;
+    while (from) {
+        const ExploredNode& node = exploration.nodes[from->node];
+        codes.emplace_back(node.line, node.classes[from->codeClass].codes.representative);
+        from = node.lastNotZero;
+    }
+    std::reverse(codes.begin(), codes.end());
+    return codes;
 }
 
 long double PathCount(const Exploration& exploration) {

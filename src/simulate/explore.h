@@ -49,6 +49,8 @@ struct ExploredNode {
     std::string command;       ///< as the interpreter gets it
     std::vector<ExploredClass> classes;
     std::optional<ReachedFrom> reachedFrom;  ///< none for the job's first node
+    /// The last class on that path whose code was not 0, if any.
+    std::optional<ReachedFrom> lastNotZero;
 };
 
 /// One way the job ends.
@@ -63,6 +65,7 @@ struct ExploredEnd {
     /// nothing to run (a retry runs no command then).
     std::optional<std::uint32_t> retryExit;
     std::optional<ReachedFrom> reachedFrom;
+    std::optional<ReachedFrom> lastNotZero;
 };
 
 struct Exploration {
@@ -86,6 +89,10 @@ bool Explore(const SimulateOptions& options, Exploration* exploration);
 /// the line of each command and the code it was given.
 std::vector<std::pair<std::size_t, std::uint32_t>> ExamplePath(const Exploration& exploration,
                                                                const ExploreTarget& target);
+/// The same path's codes that are not 0, in order: what sets the path
+/// apart, every other command on it being given 0.
+std::vector<std::pair<std::size_t, std::uint32_t>> ExampleCodesNotZero(const Exploration& exploration,
+                                                                       const ExploreTarget& target);
 /// How many paths lead from the start to an end, as a floating number: they
 /// may be more than any integer holds.
 long double PathCount(const Exploration& exploration);

@@ -32,29 +32,24 @@ std::string ActionText(const ExploredClass& tried) {
     return (tried.notFound ? "the lookup finds no program (666): " : "") + ClassAction(tried.outcome);
 }
 
-// "7-9, 12": lines, runs of consecutive ones as one.
-std::string LinesText(std::vector<std::size_t>::const_iterator first, std::vector<std::size_t>::const_iterator last) {
+// Records started in file order: the ones that ran are the first of the
+// job's records, the pending ones the rest. "the records of lines 5 to 9
+// (3)", with the first and the last line.
+std::string RecordsText(const std::vector<std::size_t>& lines, std::size_t first, std::size_t last) {
     if (first == last) return "none";
-    std::string text;
-    while (first != last) {
-        auto end = first + 1;
-        while (end != last && *end == *(end - 1) + 1) ++end;
-        if (!text.empty()) text += ", ";
-        text += std::to_string(*first);
-        if (end - first > 1) text += "-" + std::to_string(*(end - 1));
-        first = end;
-    }
-    return text;
+    const std::size_t count = last - first;
+    if (count == 1) return "the record of line " + std::to_string(lines[first]);
+    return "the records of lines " + std::to_string(lines[first]) + " to " + std::to_string(lines[last - 1]) + " (" +
+           std::to_string(count) + ")";
 }
 
-std::string PathText(const std::vector<std::pair<std::size_t, std::uint32_t>>& path) {
-    if (path.empty()) return "no command";
+std::string PathText(const Exploration& exploration, const ExploreTarget& target) {
     std::string text;
-    for (const auto& [line, code] : path) {
+    for (const auto& [line, code] : ExampleCodesNotZero(exploration, target)) {
         if (!text.empty()) text += ", ";
         text += "line " + std::to_string(line) + "=" + std::to_string(code);
     }
-    return text;
+    return text.empty() ? "every command 0" : text + ", every other command 0";
 }
 
 // The classes of a node as the decision table shows them.
@@ -113,8 +108,7 @@ void WriteDecisionTable(std::FILE* out, const Exploration& exploration) {
         }
         for (const Variant& variant : variants) {
             std::fprintf(out, "   in %s (%zu state%s), e.g. after %s:\n", RunsText(variant.runs).c_str(), variant.nodes,
-                         variant.nodes == 1 ? "" : "s",
-                         PathText(ExamplePath(exploration, {false, variant.firstNode})).c_str());
+                         variant.nodes == 1 ? "" : "s", PathText(exploration, {false, variant.firstNode}).c_str());
             Put(out, variant.table);
         }
     }
@@ -125,12 +119,11 @@ void WriteEnds(std::FILE* out, const Exploration& exploration) {
         const ExploredEnd& end = exploration.ends[i];
         std::string exits;
         for (const std::uint32_t exit : end.exits) exits += (exits.empty() ? "" : ", ") + Hex(exit);
-        const auto split = exploration.recordLines.begin() + static_cast<std::ptrdiff_t>(end.started);
-        std::fprintf(out, "== end %zu: exit code%s %s; ran lines %s; pending %s\n", i + 1,
-                     end.exits.size() == 1 ? "" : "s", exits.c_str(),
-                     LinesText(exploration.recordLines.begin(), split).c_str(),
-                     LinesText(split, exploration.recordLines.end()).c_str());
-        std::fprintf(out, "   e.g. %s\n", PathText(ExamplePath(exploration, {true, i})).c_str());
+        const std::vector<std::size_t>& lines = exploration.recordLines;
+        std::fprintf(out, "== end %zu: exit code%s %s\n   ran: %s; pending: %s\n", i + 1,
+                     end.exits.size() == 1 ? "" : "s", exits.c_str(), RecordsText(lines, 0, end.started).c_str(),
+                     RecordsText(lines, end.started, lines.size()).c_str());
+        std::fprintf(out, "   e.g. %s\n", PathText(exploration, {true, i}).c_str());
         if (end.endedAtOnce) std::fputs("   the runner ended at once: an omit item out of range\n", out);
         if (end.cut) {
             std::fputs("   cut by --runs: the machine restarts and the job goes on\n", out);
@@ -201,7 +194,7 @@ void WriteJsonEnd(std::FILE* out, const Exploration& exploration, std::size_t in
     std::fprintf(out, "],\"cut\":%s,\"endedAtOnce\":%s,\"example\":[", end.cut ? "true" : "false",
                  end.endedAtOnce ? "true" : "false");
     const char* separator = "";
-    for (const auto& [line, code] : ExamplePath(exploration, {true, index})) {
+    for (const auto& [line, code] : ExampleCodesNotZero(exploration, {true, index})) {
         std::fprintf(out, "%s{\"line\":%zu,\"code\":%lu}", separator, line, static_cast<unsigned long>(code));
         separator = ",";
     }

@@ -33,7 +33,8 @@ std::vector<ExitCodeRow> ExitCodesOf(const Exploration& exploration);
 void WriteExplorationText(std::FILE* out, const Exploration& exploration);
 /// {"words","runs","start","nodes":[{"id","run","line","command","classes":
 /// [{"ranges","code","name","action","notFound","next"}]}],"ends":[{"id",
-/// "exits","pending","cut","endedAtOnce","example","retryExit"}],"exitCodes":[{"code",
+/// "exits","pending","cut","endedAtOnce","example" (the commands of the path
+/// first found there that were not given 0),"retryExit"}],"exitCodes":[{"code",
 /// "hex","kind","meaning","ends","retryGivesZero"}],
 /// "states","paths"}. Nodes have the ids 1 to N, the ends N+1 on.
 void WriteExplorationJson(std::FILE* out, const Exploration& exploration);

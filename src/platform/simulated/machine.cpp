@@ -92,6 +92,4 @@ std::FILE* StandardOutput() { return RunParts().console; }
 
 std::FILE* StandardError() { return RunParts().errors; }
 
-std::string SimulatedPathKey(const std::string& path) { return real::PathIdentity(path); }
-
 }  // namespace platform

@@ -1,6 +1,11 @@
 #include "platform/simulated/machine_state.h"
 
+#include <map>
+#include <memory>
 #include <new>
+#include <unordered_map>
+
+#include "platform/real_machine.h"
 
 namespace platform {
 
@@ -22,9 +27,33 @@ private:
 
 void Discard(const char*, std::size_t) {}
 
+// The path keys remembered, while they are.
+std::unique_ptr<std::unordered_map<std::string, std::string>>& RememberedPathKeys() {
+    static std::unique_ptr<std::unordered_map<std::string, std::string>> keys;
+    return keys;
+}
+
 void AddField(std::string* key, const std::string& field) {
     key->append(field);
     key->push_back('\0');
+}
+
+// Every part of the machine a later step may read, but the argument files' bytes.
+std::string KeyOf(const SimulatedMachine& machine, const SimulatedRunParts& parts) {
+    std::string key;
+    for (const auto& [file, noted] : machine.files) {
+        AddField(&key, file);
+        AddField(&key, (noted.exists ? "+" : "-") + noted.name);
+    }
+    AddField(&key, std::to_string(machine.servicePresent) + std::to_string(static_cast<int>(machine.serviceState)) +
+                       std::to_string(machine.serviceStopPending) + std::to_string(machine.run.restartedNow) +
+                       std::to_string(parts.logOpened));
+    AddField(&key, machine.serviceBinary);
+    AddField(&key, machine.run.journalKey);
+    AddField(&key, parts.journalPath);
+    AddField(&key, parts.logKey);
+    for (const auto& [name, value] : parts.environment) AddField(&key, name + '=' + value);
+    return key;
 }
 
 }  // namespace
@@ -65,23 +94,19 @@ std::FILE* RestoreMachineState(const MachineState& state) {
     return parts.log;
 }
 
-std::string MachineStateKey(const MachineState& state) {
-    const SimulatedMachine& machine = state.machine;
-    const SimulatedRunParts& parts = state.parts;
-    std::string key;
-    for (const auto& [file, noted] : machine.files) {
-        AddField(&key, file);
-        AddField(&key, (noted.exists ? "+" : "-") + noted.name);
-    }
-    AddField(&key, std::to_string(machine.servicePresent) + std::to_string(static_cast<int>(machine.serviceState)) +
-                       std::to_string(machine.serviceStopPending) + std::to_string(machine.run.restartedNow) +
-                       std::to_string(parts.logOpened));
-    AddField(&key, machine.serviceBinary);
-    AddField(&key, machine.run.journalKey);
-    AddField(&key, parts.journalPath);
-    AddField(&key, parts.logKey);
-    for (const auto& [name, value] : parts.environment) AddField(&key, name + '=' + value);
-    return key;
+std::string MachineStateKey() { return KeyOf(Machine(), RunParts()); }
+
+void RememberPathKeys(bool remember) {
+    RememberedPathKeys().reset(remember ? new std::unordered_map<std::string, std::string> : nullptr);
+}
+
+std::string SimulatedPathKey(const std::string& path) {
+    std::unordered_map<std::string, std::string>* remembered = RememberedPathKeys().get();
+    // A relative path names another entry when the current directory changes.
+    if (remembered == nullptr || !IsAbsoluteCommandPath(path.c_str())) return real::PathIdentity(path);
+    const auto known = remembered->find(path);
+    if (known != remembered->end()) return known->second;
+    return remembered->emplace(path, real::PathIdentity(path)).first->second;
 }
 
 }  // namespace platform

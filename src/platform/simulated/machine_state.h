@@ -25,8 +25,14 @@ MachineState SaveMachineState();
 /// nowhere. Gives that stream (for RunState::logFile), or null where the run
 /// has no log. Throws std::bad_alloc when the stream cannot be made.
 std::FILE* RestoreMachineState(const MachineState& state);
-/// What tells `state` from another machine the same runs may leave: every
-/// part of it a later step may read, as one text.
-std::string MachineStateKey(const MachineState& state);
+/// What tells the machine now from another the same runs may leave: every
+/// part of it a later step may read but the argument files' bytes, as one text.
+std::string MachineStateKey();
+
+/// From here on (`remember`) or no longer, the identity of each absolute
+/// path (SimulatedPathKey) is asked of the real machine once and then
+/// remembered: for a simulation that asks for the same paths again and again
+/// (the explorer's command lookups) and takes the real machine as it was.
+void RememberPathKeys(bool remember);
 
 }  // namespace platform
