@@ -150,28 +150,11 @@ private:
 
     // --- What the simulated interpreter answers.
 
-    // A code that --code or --not-found pins for the command of `line`.
-    std::optional<platform::CommandAnswer> Pin(std::size_t line, const std::string& command) const {
-        platform::CommandAnswer answer;
-        for (const std::string& selector : options_.notFound) {
-            if (SelectorPicks(selector, line, command)) {
-                answer.notFound = true;
-                return answer;
-            }
-        }
-        for (const CodeChoice& choice : options_.codes) {
-            if (SelectorPicks(choice.selector, line, command)) {
-                answer.code = choice.code;
-                return answer;
-            }
-        }
-        return std::nullopt;
-    }
-
     // The class's code for the command that branches; a pinned code, or 0
     // where a run goes on that the exploration no longer branches.
     platform::CommandAnswer Answer(const std::string& commandLine) const {
-        if (const std::optional<platform::CommandAnswer> pinned = Pin(currentLine_, commandLine)) return *pinned;
+        if (const std::optional<platform::CommandAnswer> pinned = PinnedAnswer(options_, currentLine_, commandLine))
+            return *pinned;
         platform::CommandAnswer answer;
         if (currentLine_ == branchLine_) answer.code = static_cast<std::int32_t>(answer_);
         return answer;
@@ -184,7 +167,7 @@ private:
         currentLine_ = LineOf(line.start);
         const PreparedCommand prepared = PrepareCommand(run_, RecordText(job_.text.data + line.start, line.length));
         if (prepared.flagCommand || prepared.skippedByMode || prepared.skippedUnderMiniNT) return false;
-        if (Pin(currentLine_, prepared.command)) return false;
+        if (PinnedAnswer(options_, currentLine_, prepared.command)) return false;
         stoppedCommand_ = prepared.command;
         return true;
     }

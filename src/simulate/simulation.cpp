@@ -21,26 +21,40 @@ std::string DefaultProgram() {
                              : directory + platform::kPathSeparator + OSTMERROW_RUNNER_FILE_NAME;
 }
 
+// The codes --code and --not-found gave the commands of the run being simulated, by line.
+std::map<std::size_t, std::int32_t>& GivenCodes() {
+    static std::map<std::size_t, std::int32_t> codes;
+    return codes;
+}
+
 }  // namespace
+
+std::optional<platform::CommandAnswer> PinnedAnswer(const SimulateOptions& options, std::size_t line,
+                                                    const std::string& commandLine) {
+    platform::CommandAnswer answer;
+    for (const std::string& selector : options.notFound) {
+        if (SelectorPicks(selector, line, commandLine)) {
+            answer.notFound = true;
+            return answer;
+        }
+    }
+    for (const CodeChoice& choice : options.codes) {
+        if (SelectorPicks(choice.selector, line, commandLine)) {
+            answer.code = choice.code;
+            return answer;
+        }
+    }
+    return std::nullopt;
+}
 
 void SetUpMachine(const SimulateOptions& options) {
     platform::SimulatedMachine& machine = platform::Machine();
     machine = platform::SimulatedMachine{};
     machine.answerCommand = [&options](std::size_t line, const std::string& commandLine) {
-        platform::CommandAnswer answer;
-        for (const std::string& selector : options.notFound) {
-            if (SelectorPicks(selector, line, commandLine)) {
-                answer.notFound = true;
-                return answer;
-            }
-        }
-        for (const CodeChoice& choice : options.codes) {
-            if (SelectorPicks(choice.selector, line, commandLine)) {
-                answer.code = choice.code;
-                break;
-            }
-        }
-        return answer;
+        const std::optional<platform::CommandAnswer> pinned = PinnedAnswer(options, line, commandLine);
+        if (!pinned) return platform::CommandAnswer{};
+        GivenCodes()[line] = pinned->notFound ? platform::kInterpreterNotFoundAnswer : pinned->code;
+        return *pinned;
     };
     for (const auto& value : options.registry) machine.registryValues[value.first] = value.second;
     if (options.preinstall) machine.registryKeys.insert(kMiniNTKey);
@@ -74,6 +88,7 @@ SimulatedRunReport CollectRun(const std::vector<std::string>& words, const RunSt
     report.exitCode = exitCode;
     platform::SimulatedMachine& machine = platform::Machine();
     report.autonomic = run.autonomic;
+    report.givenCodes.swap(GivenCodes());
     report.endedAtOnce = run.endedAtOnce;
     const auto journal = machine.journals.find(machine.run.journalKey);
     if (journal != machine.journals.end()) {
@@ -88,6 +103,7 @@ SimulatedRunReport CollectRun(const std::vector<std::string>& words, const RunSt
 
 SimulatedRunReport RunOnce(const std::vector<std::string>& words, platform::RunOutputs outputs) {
     RunnerArgv argv(words);
+    GivenCodes().clear();
     platform::StartSimulatedRun(std::move(outputs));
     RunState run;
     const std::uint32_t exitCode = RunProgram(run, argv.Count(), argv.argv.data());

@@ -132,6 +132,33 @@ TEST(Simulation, TheJsonDocumentCarriesEveryRunAndEscapesItsBytes) {
     EXPECT_EQ(Written<SimulationJson>({}, nullptr), "{\"runs\":[],\"journal\":null,\"stoppedByLimit\":false}\n");
 }
 
+// A line whose code --code or --not-found gave is named with that code and
+// its meaning; the log stays as the runner wrote it.
+TEST(Simulation, TheReportNamesTheCodeALineWasGiven) {
+    WrittenRun written;
+    SimulatedRunReport& run = written.run;
+    run.words = {"ostmerrow", "/job", "/job/gf.arg"};
+    written.log = "exec command <setup.exe>\n . . . returned 3010\n";
+    const std::vector<char> before = Bytes("x\n0 000 setup.exe\n0 000 other.exe\n");
+    const std::vector<char> after = Bytes("x\n1 301 setup.exe\n1 000 other.exe\n");
+    run.journalName = "/job/gf.arg";
+    run.journalBefore = &before;
+    run.journalAfter = &after;
+    run.givenCodes = {{2, 3010}};
+    const std::string text = Written<SimulationText>({written}, &after);
+    EXPECT_NE(text.find("/job/gf.arg:2: 0 000 setup.exe -> 1 301 setup.exe (given 3010: installed; a restart is "
+                        "needed to finish)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("/job/gf.arg:3: 0 000 other.exe -> 1 000 other.exe\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(written.log), std::string::npos) << text;
+    const std::string json = Written<SimulationJson>({written}, &after);
+    EXPECT_NE(json.find("\"after\":\"1 301 setup.exe\",\"given\":3010,\"givenName\":\"installed; a restart is "
+                        "needed to finish\"}"),
+              std::string::npos)
+        << json;
+}
+
 // The log and the console reach the writer in whatever pieces the run's
 // streams hand on: the report is the same as for the whole text, a carriage
 // return at the end of one piece and a line end at the start of the next
