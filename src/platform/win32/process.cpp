@@ -17,9 +17,7 @@ int ReadCommandLine(int argc, char** argv, CommandLineWords* line) { return Read
 // cmd.exe: see command_interpreter.h. The code page is the one every 8-bit
 // text of the program is converted with.
 SystemTextRules TextRulesOfThisSystem() {
-    SystemTextRules rules;
-    rules.interpreterStripsQuotes = true;
-    rules.interpreterLineLimit = kCmdLineLimit;
+    SystemTextRules rules = WindowsProductRules();
     rules.textIsUtf8 = GetACP() == CP_UTF8;
     return rules;
 }
