@@ -508,32 +508,36 @@ bool Explore(const SimulateOptions& options, Exploration* exploration) {
     return explorer.Run();
 }
 
-std::vector<std::pair<std::size_t, std::uint32_t>> ExamplePath(const Exploration& exploration,
-                                                               const ExploreTarget& target) {
-    std::vector<std::pair<std::size_t, std::uint32_t>> path;
+namespace {
+
+// The line and code of each class a chain of links names, from the job's
+// start to `target`: `link` is the member of nodes and ends that names the
+// class before.
+template <typename Link>
+std::vector<std::pair<std::size_t, std::uint32_t>> StepsBefore(const Exploration& exploration,
+                                                               const ExploreTarget& target, Link link) {
+    std::vector<std::pair<std::size_t, std::uint32_t>> steps;
     std::optional<ReachedFrom> from =
-        target.end ? exploration.ends[target.index].reachedFrom : exploration.nodes[target.index].reachedFrom;
+        target.end ? link(exploration.ends[target.index]) : link(exploration.nodes[target.index]);
     while (from) {
         const ExploredNode& node = exploration.nodes[from->node];
-        path.emplace_back(node.line, node.classes[from->codeClass].codes.representative);
-        from = node.reachedFrom;
+        steps.emplace_back(node.line, node.classes[from->codeClass].codes.representative);
+        from = link(node);
     }
-    std::reverse(path.begin(), path.end());
-    return path;
+    std::reverse(steps.begin(), steps.end());
+    return steps;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::size_t, std::uint32_t>> ExamplePath(const Exploration& exploration,
+                                                               const ExploreTarget& target) {
+    return StepsBefore(exploration, target, [](const auto& reached) { return reached.reachedFrom; });
 }
 
 std::vector<std::pair<std::size_t, std::uint32_t>> ExampleCodesNotZero(const Exploration& exploration,
                                                                        const ExploreTarget& target) {
-    std::vector<std::pair<std::size_t, std::uint32_t>> codes;
-    std::optional<ReachedFrom> from =
-        target.end ? exploration.ends[target.index].lastNotZero : exploration.nodes[target.index].lastNotZero;
-    while (from) {
-        const ExploredNode& node = exploration.nodes[from->node];
-        codes.emplace_back(node.line, node.classes[from->codeClass].codes.representative);
-        from = node.lastNotZero;
-    }
-    std::reverse(codes.begin(), codes.end());
-    return codes;
+    return StepsBefore(exploration, target, [](const auto& reached) { return reached.lastNotZero; });
 }
 
 long double PathCount(const Exploration& exploration) {

@@ -7,9 +7,9 @@
 
 #include "json_value.h"
 #include "platform/platform.h"
-#include "scratch_directory.h"
 #include "simulate/explore_report.h"
 #include "simulate/simulation.h"
+#include "simulated_job.h"
 
 namespace {
 
@@ -17,16 +17,10 @@ namespace {
 constexpr std::size_t kFirstRecordLine = 4;
 const std::uint32_t kNotFound = static_cast<std::uint32_t>(platform::kInterpreterNotFoundAnswer);
 
-class Exploring : public ScratchDirectoryTest {
+class Exploring : public SimulatedJobTest {
 protected:
     SimulateOptions Options(const std::vector<std::string>& records) {
-        std::string text = "[Runtime]\r\nFWPATH=" + PathOf("fw") + "\r\n[Commands]\r\n";
-        for (const std::string& record : records) text += record + "\r\n";
-        WriteFile("fw/update.txt", "update\n");
-        WriteFile("gf.arg", text + "[Manager]\r\n");
-        SimulateOptions options;
-        options.program = PathOf("Ostmerrow.exe");
-        options.words = {dir_.string(), PathOf("gf.arg")};
+        SimulateOptions options = JobOptions(records, {PathOf("gf.arg")});
         options.explore = true;
         return options;
     }

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <optional>
 
-#include "scratch_directory.h"
 #include "simulate/simulate_report.h"
+#include "simulated_job.h"
 
 namespace {
 
@@ -212,17 +212,10 @@ struct KeptReport : SimulationWriter {
     }
 };
 
-class SimulationOfAJob : public ScratchDirectoryTest {
+class SimulationOfAJob : public SimulatedJobTest {
 protected:
     SimulateOptions Options(const std::vector<std::string>& records, const std::string& style) {
-        std::string text = "[Runtime]\r\nFWPATH=" + PathOf("fw") + "\r\n[Commands]\r\n";
-        for (const std::string& record : records) text += record + "\r\n";
-        WriteFile("fw/update.txt", "update\n");
-        WriteFile("gf.arg", text + "[Manager]\r\n");
-        SimulateOptions options;
-        options.program = PathOf("Ostmerrow.exe");
-        options.words = {dir_.string(), style == "autonomic" ? "autonomic" : PathOf("gf.arg"), "-d"};
-        return options;
+        return JobOptions(records, {style == "autonomic" ? "autonomic" : PathOf("gf.arg"), "-d"});
     }
 };
 
