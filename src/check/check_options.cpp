@@ -1,11 +1,30 @@
 #include "check/check_options.h"
 
+#include <optional>
+
 #include "check/report.h"
+#include "platform/command_interpreter.h"
 
 namespace {
 
 // The order of CheckTool()'s options.
-enum CheckOption { Update, Autonomic, Preinstall, Plan };
+enum CheckOption { Update, Autonomic, Preinstall, Plan, System };
+
+// The rules --system names: windows on every build (on Windows the
+// machine's own, whose code page may be UTF-8), this build's own by its name.
+std::optional<platform::SystemTextRules> NamedSystem(const std::string& name) {
+    const platform::SystemTextRules own = platform::TextRulesOfThisSystem();
+    if (name == own.name) return own;
+    const platform::SystemTextRules windows = platform::WindowsProductRules();
+    if (name == windows.name) return windows;
+    return std::nullopt;
+}
+
+std::string SystemNames() {
+    const std::string own = platform::TextRulesOfThisSystem().name;
+    const std::string windows = platform::WindowsProductRules().name;
+    return own == windows ? windows : windows + " or " + own;
+}
 
 }  // namespace
 
@@ -19,6 +38,10 @@ const ToolDescription& CheckTool() {
             {"--autonomic", nullptr, "check for the autonomic style (no staging; !{EXTVAR} is filled)"},
             {"--preinstall", nullptr, "check for a preinstallation environment"},
             {"--plan", nullptr, "list each record of the section and what the runner does with it"},
+            {"--system", "NAME",
+             "judge the job by the rules of the runner's system: windows (the\n"
+             "product: cmd.exe, its line limit, an ANSI code page), or host on\n"
+             "the host build; default: the system the checker runs on"},
         },
         "text: findings as FILE:LINE:COLUMN: SEVERITY: MESSAGE [NAME] (the default)\n"
         "json: findings (and the plan) as one JSON document",
@@ -41,6 +64,12 @@ std::string TakeCheckOptions(const ToolCommandLine& line, CheckOptions* options)
         case Autonomic: options->autonomic = true; break;
         case Preinstall: options->preinstall = true; break;
         case Plan: options->plan = true; break;
+        case System: {
+            const std::optional<platform::SystemTextRules> system = NamedSystem(given.value);
+            if (!system) return "--system takes " + SystemNames() + ": " + given.value;
+            options->system = *system;
+            break;
+        }
         }
     }
     options->json = line.json;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "platform/command_interpreter.h"
 
 namespace {
 
@@ -47,6 +50,29 @@ TEST(CheckOptions, RefusesWhatItCannotUse) {
         CheckOptions options;
         EXPECT_EQ(Parse(c.words, &options), c.wrong);
     }
+}
+
+// --system windows judges by the Windows product's rules on every build; the
+// host's own rules only on the host build.
+TEST(CheckOptions, TheSystemIsWindowsOrThisBuildsOwn) {
+    CheckOptions windows;
+    EXPECT_EQ(Parse({"--system", "windows", "gf.arg"}, &windows), "");
+    EXPECT_STREQ(windows.system.name, "windows");
+    EXPECT_TRUE(windows.system.interpreterStripsQuotes);
+    EXPECT_EQ(windows.system.interpreterLineLimit, platform::kCmdLineLimit);
+
+    const platform::SystemTextRules own = platform::TextRulesOfThisSystem();
+    const bool hostBuild = std::string(own.name) == "host";
+    CheckOptions host;
+    EXPECT_EQ(Parse({"--system", "host", "gf.arg"}, &host), hostBuild ? "" : "--system takes windows: host");
+    if (hostBuild) {
+        EXPECT_FALSE(host.system.interpreterStripsQuotes);
+        EXPECT_EQ(host.system.interpreterLineLimit, own.interpreterLineLimit);
+        EXPECT_FALSE(windows.system.textIsUtf8);
+    }
+    CheckOptions other;
+    EXPECT_EQ(Parse({"--system", "dos", "gf.arg"}, &other),
+              hostBuild ? "--system takes windows or host: dos" : "--system takes windows: dos");
 }
 
 }  // namespace

@@ -55,13 +55,7 @@ CheckOptions With(bool update, bool autonomic, bool preinstall) {
 }
 
 // A runner on Windows: cmd.exe, and 8-bit text in an ANSI code page.
-platform::SystemTextRules WindowsSystem() {
-    platform::SystemTextRules system;
-    system.interpreterStripsQuotes = true;
-    system.interpreterLineLimit = platform::kCmdLineLimit;
-    system.textIsUtf8 = false;
-    return system;
-}
+platform::SystemTextRules WindowsSystem() { return platform::WindowsProductRules(); }
 
 // A runner on the host: /bin/sh, and names in UTF-8.
 platform::SystemTextRules HostSystem() {

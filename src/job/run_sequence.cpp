@@ -25,9 +25,10 @@ std::string ExecutionDirectory(const RunState& run) {
     return current.empty() ? kCurrentDirectory : current;
 }
 
-// Steps from the mapping to the end of the walk. The run's result: the last
-// verdict, or ErrArgFile after a failure that has been logged.
-std::uint32_t MapAndWalk(RunState& run, platform::ArgumentFile& file) {
+// Steps from the mapping to the section found. 0, or ErrArgFile after a
+// failure that has been logged.
+std::uint32_t PrepareWalk(RunState& run, JobRun& job) {
+    platform::ArgumentFile& file = job.file;
     int error = platform::CreateArgumentFileMapping(&file);
     if (error != 0) {
         LogFailure(run, "ERROR %d creating file map\n", error);
@@ -39,9 +40,9 @@ std::uint32_t MapAndWalk(RunState& run, platform::ArgumentFile& file) {
         return ErrArgFile;
     }
     run.journal = &file;
-    const TextView text = TextOfBytes(file.view, file.size);
+    job.text = TextOfBytes(file.view, file.size);
 
-    const std::uint32_t basicResult = ReadBasicParameters(run, text, run.workingDirectory);
+    const std::uint32_t basicResult = ReadBasicParameters(run, job.text, run.workingDirectory);
     if (basicResult != 0) {
         LogFailure(run, "ERROR %d reading basic parameters\n", static_cast<int>(basicResult));
         return ErrArgFile;
@@ -71,19 +72,42 @@ std::uint32_t MapAndWalk(RunState& run, platform::ArgumentFile& file) {
         }
     }
 
-    const CommandSection section = FindCommandSection(text, run.updateMode);
-    if (section.start == kNotFound) {
+    job.section = FindCommandSection(job.text, run.updateMode);
+    if (job.section.start == kNotFound) {
         LogFailure(run, "ERROR : command section not found\n");
         return ErrArgFile;
     }
-    if (section.end == kNotFound) {
+    if (job.section.end == kNotFound) {
         LogFailure(run, "ERROR : End of command section not found\n");
         return ErrArgFile;
     }
-    std::uint32_t lastVerdict = 0;
-    if (!WalkCommandSection(run, text, section.start, section.end, &lastVerdict)) return ErrArgFile;
-    return lastVerdict;
+    return 0;
 }
+
+// The walk from the line behind the line feed at or behind `from`.
+JobProgress Walk(RunState& run, const JobRun& job, std::size_t from, const WalkStop& stopBefore) {
+    JobProgress progress;
+    if (!WalkCommandSection(run, job.text, from, job.section.end, stopBefore, &progress.runResult,
+                            &progress.stoppedAt)) {
+        progress.runResult = ErrArgFile;
+    }
+    return progress;
+}
+
+// A part of the run: a failure of the job raised in it, logged where it was
+// raised, ends the walk with its code.
+template <typename Part>
+JobProgress EndingOnFailure(Part part) {
+    try {
+        return part();
+    } catch (const RunEndsWithCode& end) {
+        JobProgress progress;
+        progress.runResult = end.code;
+        return progress;
+    }
+}
+
+bool NeverStop(const SectionLine&) { return false; }
 
 }  // namespace
 
@@ -96,49 +120,75 @@ std::uint32_t ComposeExitCode(const RunState& run, std::uint32_t runResult) {
     return run.delayedReboot ? ExitAutonomicDelayedRestart : 0;
 }
 
-std::uint32_t RunJob(RunState& run) {
+bool OpenJob(RunState& run, JobRun* job, std::uint32_t* exitCode) {
+    *exitCode = ErrArgFile;
     if (run.inexactWord >= 0) {
         LogFailure(run, "ERROR %s\n", InexactWordText(run.inexactWord, run.argv[run.inexactWord]).c_str());
         CloseRunLog(run);
-        return ErrArgFile;
+        return false;
     }
     LogLine(run, "Open argument file %s\n", ShownOnOneLine(run.argumentFileName).c_str());
-    platform::ArgumentFile file;
-    const int openError = platform::OpenArgumentFile(run.argumentFileName.c_str(), !run.autonomic, &file);
+    const int openError = platform::OpenArgumentFile(run.argumentFileName.c_str(), !run.autonomic, &job->file);
     if (openError != 0) {
         LogFailure(run, "open returned error %d\n", openError);
         CloseRunLog(run);
-        return ErrArgFile;
+        return false;
     }
     ConsoleLine(run, "Jetzt gehts los\n");
+    return true;
+}
 
-    std::uint32_t runResult = ErrArgFile;
-    try {
-        runResult = MapAndWalk(run, file);
-    } catch (const RunEndsWithCode& end) {
-        // A failure of the job itself: logged where it was raised; the end steps follow.
-        runResult = end.code;
-    } catch (const RunEndsAtOnce&) {
-        // The journal is on the disk already; what the run holds is let go,
-        // and nothing else of it happens.
-        run.endedAtOnce = true;
-        run.journal = nullptr;
-        platform::CloseArgumentFile(&file);
-        CloseRunLog(run);
-        return ExitEndedAtOnce;
-    }
+JobProgress WalkJob(RunState& run, JobRun& job, const WalkStop& stopBefore) {
+    return EndingOnFailure([&] {
+        JobProgress progress;
+        progress.runResult = PrepareWalk(run, job);
+        return progress.runResult != 0 ? progress : Walk(run, job, job.section.start, stopBefore);
+    });
+}
 
+JobProgress WalkJobOn(RunState& run, JobRun& job, std::size_t recordAt, const WalkStop& stopBefore) {
+    // The record's line follows a line feed: the walk goes on behind it.
+    return EndingOnFailure([&] {
+        return Walk(run, job, recordAt - 1,
+                    [&](const SectionLine& line) { return line.start != recordAt && stopBefore(line); });
+    });
+}
+
+std::uint32_t EndJob(RunState& run, JobRun& job, std::uint32_t runResult) {
     if (run.logFile != nullptr) {
         LogLine(run, "Current directory %s\n", ShownOnOneLine(platform::CurrentDirectory()).c_str());
     }
     CleanupFiles(run, !(runResult < 2 && !run.autonomic));
     platform::ChangeDirectory(run.startDirectory.c_str());
-    platform::FlushArgumentFileView(&file);
+    platform::FlushArgumentFileView(&job.file);
     run.journal = nullptr;
-    platform::CloseArgumentFile(&file);
+    platform::CloseArgumentFile(&job.file);
 
     const std::uint32_t exitCode = ComposeExitCode(run, runResult);
     LogLine(run, "Ostmerrow returns error 0x%X\n", exitCode);
     CloseRunLog(run);
     return exitCode;
+}
+
+std::uint32_t EndJobAtOnce(RunState& run, JobRun& job) {
+    // The journal is on the disk already; what the run holds is let go, and
+    // nothing else of it happens.
+    run.endedAtOnce = true;
+    run.journal = nullptr;
+    platform::CloseArgumentFile(&job.file);
+    CloseRunLog(run);
+    return ExitEndedAtOnce;
+}
+
+std::uint32_t RunJob(RunState& run) {
+    JobRun job;
+    std::uint32_t exitCode = ErrArgFile;
+    if (!OpenJob(run, &job, &exitCode)) return exitCode;
+    JobProgress progress;
+    try {
+        progress = WalkJob(run, job, NeverStop);
+    } catch (const RunEndsAtOnce&) {
+        return EndJobAtOnce(run, job);
+    }
+    return EndJob(run, job, progress.runResult);
 }

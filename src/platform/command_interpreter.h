@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/command_path.h"
+#include "platform/platform.h"
 
 namespace platform {
 
@@ -47,6 +48,19 @@ std::string CmdExpandedText(std::string_view text, Variable variable) {
         at = close + 1;
     }
     return expanded.append(text.substr(at));
+}
+
+/// The rules of the Windows product's system, by which a tool on any build
+/// judges a job for Windows: cmd.exe's quote rule and line limit, and 8-bit
+/// text read in an ANSI code page (a Windows machine set to the UTF-8 code
+/// page reads it as UTF-8, as its own TextRulesOfThisSystem says).
+inline SystemTextRules WindowsProductRules() {
+    SystemTextRules rules;
+    rules.name = "windows";
+    rules.interpreterStripsQuotes = true;
+    rules.interpreterLineLimit = kCmdLineLimit;
+    rules.textIsUtf8 = false;
+    return rules;
 }
 
 /// The text `cmd /c` runs for `line`. A line that begins with a double quote

@@ -62,6 +62,8 @@ void LetFailedWritesReturn();
 
 /// How this build's system takes a job's command lines and 8-bit texts.
 struct SystemTextRules {
+    /// The system as the tools name it: "windows" or "host".
+    const char* name = "host";
     /// The interpreter runs CmdRunsText of each line (cmd.exe, see
     /// command_interpreter.h); false where it runs each line as it is (/bin/sh).
     bool interpreterStripsQuotes = false;

@@ -21,27 +21,12 @@ namespace {
     throw RunEndsAtOnce{};
 }
 
-bool OmitListHolds(const RunState& run, std::int32_t position, std::int32_t returnCode) {
-    for (const std::string& item : StoredOmitListItems(run.omitCodesText, position)) {
-        if (ParseListNumber(run, item, 10) == returnCode) return true;
-    }
-    return false;
-}
-
-bool Fires(const RunState& run, SlotFires fires, std::int32_t value, std::int32_t returnCode) {
-    if (fires == SlotFires::InOmitList) return OmitListHolds(run, value, returnCode);
-    return ComparisonFires(fires, value, returnCode);
-}
-
-// The restart is started at once. The journal goes to the disk first so that
-// it survives.
-std::int32_t RestartAction(const RunState& run) {
-    if (run.noReboot) return VerdictRestartSuppressed;
-    if (!run.autonomic) {
-        FlushJournal(run);
-        RestartSystem();
-    }
-    return VerdictRestarting;
+// The restart is started at once, unless -n or the autonomic style leaves it
+// to the caller. The journal goes to the disk first so that it survives.
+void StartRestart(const RunState& run) {
+    if (run.noReboot || run.autonomic) return;
+    FlushJournal(run);
+    RestartSystem();
 }
 
 std::int32_t AutonomicForm(std::int32_t verdict) {
@@ -109,29 +94,79 @@ std::int32_t ParseListNumber(const RunState& run, const std::string& item, int b
     return read.value;
 }
 
-std::int32_t EvaluateRules(RunState& run, std::int32_t returnCode) {
-    std::int32_t verdict = VerdictContinue;
+OmitListReading ReadOmitListFor(const RunState& run, std::int32_t position, std::int32_t returnCode) {
+    OmitListReading reading;
+    for (const std::string& item : StoredOmitListItems(run.omitCodesText, position)) {
+        const OmitItem read = ReadOmitItem(item, 10);
+        if (read.outOfRange) {
+            reading.itemOutOfRange = item;
+            return reading;
+        }
+        if (read.value == returnCode) {
+            reading.holds = true;
+            return reading;
+        }
+    }
+    return reading;
+}
+
+RuleOutcome RuleOutcomeFor(const RunState& run, std::int32_t returnCode) {
+    RuleOutcome outcome;
     // Once a restart has been started (or suppressed), nothing later in this
     // evaluation lets the walk go on: the next command would run while the
     // machine goes down, and its record would never run again after the boot.
     std::int32_t leastVerdict = VerdictContinue;
+    bool specialOutcome = AnySpecialOutcome(run);
+    bool noAdequateHw = run.noAdequateHw;
+    bool notOmitFlags = run.notOmitFlags;
     for (int slot = 0; slot < kRuleSlotCount; ++slot) {
         const std::optional<std::int32_t>& value = run.rules.slots[slot];
         const RuleSlot& rule = kRuleSlots[slot];
-        if (!value || !Fires(run, rule.fires, *value, returnCode)) continue;
+        if (!value) continue;
+        if (rule.fires == SlotFires::InOmitList) {
+            const OmitListReading reading = ReadOmitListFor(run, *value, returnCode);
+            if (reading.itemOutOfRange) {
+                outcome.omitItemOutOfRange = reading.itemOutOfRange;
+                return outcome;
+            }
+            if (!reading.holds) continue;
+        } else if (!ComparisonFires(rule.fires, *value, returnCode)) {
+            continue;
+        }
+        outcome.fires.set(static_cast<std::size_t>(slot));
         switch (rule.action) {
-        case SlotAction::Abort: verdict = VerdictAbort; break;
-        case SlotAction::Restart: verdict = leastVerdict = RestartAction(run); break;
-        case SlotAction::Omit: verdict = leastVerdict; break;
+        case SlotAction::Abort: outcome.verdict = VerdictAbort; break;
+        case SlotAction::Restart:
+            outcome.verdict = leastVerdict = run.noReboot ? VerdictRestartSuppressed : VerdictRestarting;
+            break;
+        case SlotAction::Omit: outcome.verdict = leastVerdict; break;
         case SlotAction::SetFlag:
-            if (slot == kDelayedSlot) ConsoleLine(run, "check delayed reboot flag found\n");
-            run.*rule.flag = true;
+            specialOutcome = specialOutcome || IsSpecialOutcome(rule.flag);
+            noAdequateHw = noAdequateHw || rule.flag == &RunState::noAdequateHw;
+            notOmitFlags = notOmitFlags || rule.flag == &RunState::notOmitFlags;
             break;
         }
     }
-    if (verdict != VerdictContinue && !run.notOmitFlags) {
-        if (AnySpecialOutcome(run)) verdict = leastVerdict;
-        else if (run.noAdequateHw) verdict = VerdictNoAdequateHw;
+    if (outcome.verdict != VerdictContinue && !notOmitFlags) {
+        if (specialOutcome) outcome.verdict = leastVerdict;
+        else if (noAdequateHw) outcome.verdict = VerdictNoAdequateHw;
     }
-    return run.autonomic ? AutonomicForm(verdict) : verdict;
+    return outcome;
+}
+
+std::int32_t EvaluateRules(RunState& run, std::int32_t returnCode) {
+    const RuleOutcome outcome = RuleOutcomeFor(run, returnCode);
+    // The actions in slot order: a restart is started before a later slot
+    // is looked at, and an omit item out of range ends the run where the
+    // omit slot stands.
+    for (int slot = 0; slot < kRuleSlotCount; ++slot) {
+        if (slot == kOmitListSlot && outcome.omitItemOutOfRange) ParseListNumber(run, *outcome.omitItemOutOfRange, 10);
+        if (!outcome.fires.test(static_cast<std::size_t>(slot))) continue;
+        const RuleSlot& rule = kRuleSlots[slot];
+        if (rule.action == SlotAction::Restart) StartRestart(run);
+        if (rule.action != SlotAction::SetFlag) continue;
+        if (slot == kDelayedSlot) ConsoleLine(run, "check delayed reboot flag found\n");
+        run.*rule.flag = true;
+    }
+    return run.autonomic ? AutonomicForm(outcome.verdict) : outcome.verdict;
 }

@@ -1,6 +1,7 @@
 // Rule evaluation after every command step that is not a flag command.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,32 @@
 /// restart the machine. The verdict (plain style) or its autonomic mapping.
 /// Ends the run at once (throws RunEndsAtOnce) when an omit item is out of range.
 std::int32_t EvaluateRules(RunState& run, std::int32_t returnCode);
+/// What the rules in force do with a return code, worked out without acting
+/// on it (no restart, no flag set, no line written).
+struct RuleOutcome {
+    /// The present slots whose rules fire, up to the omit slot when an item
+    /// out of range stops the evaluation there.
+    std::bitset<kRuleSlotCount> fires;
+    /// The omit list reaches an item above 4294967295 before an item that
+    /// matches: the run ends at once at the omit slot (the item's text).
+    std::optional<std::string> omitItemOutOfRange;
+    /// The verdict in the plain style (EvaluateRules maps it in the autonomic one).
+    std::int32_t verdict = VerdictContinue;
+};
+/// The outcome of the rules of `run` for `returnCode`, with the outcome flags
+/// set so far. EvaluateRules acts on it.
+RuleOutcome RuleOutcomeFor(const RunState& run, std::int32_t returnCode);
+
+/// How the stored omit list reads for a return code.
+struct OmitListReading {
+    bool holds = false;  ///< an item equals the return code
+    /// The first item above 4294967295, where it stands before any match.
+    std::optional<std::string> itemOutOfRange;
+};
+/// Reads the stored omit list of `run` from `position` for `returnCode`, as
+/// far as the evaluation reads it: up to its first match or out-of-range item.
+OmitListReading ReadOmitListFor(const RunState& run, std::int32_t position, std::int32_t returnCode);
+
 /// True when a rule that compares (every kind but the omit list, which gives
 /// false) fires for `returnCode` with the slot's `value`.
 bool ComparisonFires(SlotFires fires, std::int32_t value, std::int32_t returnCode);

@@ -6,3 +6,10 @@ bool AnySpecialOutcome(const RunState& run) {
     }
     return false;
 }
+
+bool IsSpecialOutcome(bool RunState::*flag) {
+    for (const SpecialOutcome& outcome : kSpecialOutcomes) {
+        if (outcome.flag == flag) return true;
+    }
+    return false;
+}

@@ -109,3 +109,5 @@ constexpr std::array<SpecialOutcome, 8> kSpecialOutcomes = {{
 
 /// True when any special outcome has been set.
 bool AnySpecialOutcome(const RunState& run);
+/// True when `flag` is one of the special outcomes.
+bool IsSpecialOutcome(bool RunState::*flag);

@@ -6,7 +6,19 @@
 namespace {
 
 // The order of SimulateTool()'s options.
-enum SimulateOption { Program, Code, NotFound, Preinstall, Registry, Service, ServiceBinary, NoRestartPrivilege, Runs };
+enum SimulateOption {
+    Program,
+    Code,
+    NotFound,
+    Preinstall,
+    Registry,
+    Service,
+    ServiceBinary,
+    NoRestartPrivilege,
+    Runs,
+    Explore,
+    MaxStates,
+};
 
 const char* const kServiceStates[] = {"missing", "stopped", "running", "stop_pending"};
 
@@ -21,6 +33,12 @@ bool AllDigits(const std::string& text) {
 bool ReadCount(const std::string& text, int* count) {
     if (!AllDigits(text) || text.size() > 6) return false;
     *count = std::atoi(text.c_str());
+    return *count > 0;
+}
+
+bool ReadLargeCount(const std::string& text, std::size_t* count) {
+    if (!AllDigits(text) || text.size() > 9) return false;
+    *count = static_cast<std::size_t>(std::strtoul(text.c_str(), nullptr, 10));
     return *count > 0;
 }
 
@@ -69,6 +87,11 @@ std::string TakeOption(SimulateOption option, const std::string& value, Simulate
     case NoRestartPrivilege: options->noRestartPrivilege = true; break;
     case Runs:
         if (!ReadCount(value, &options->runs)) return "--runs needs a number from 1 on";
+        options->runsGiven = true;
+        break;
+    case Explore: options->explore = true; break;
+    case MaxStates:
+        if (!ReadLargeCount(value, &options->maxStates)) return "--max-states needs a number from 1 to 999999999";
         break;
     }
     return std::string();
@@ -126,7 +149,13 @@ const ToolDescription& SimulateTool() {
             {"--service", "STATE", "the agent service: missing (default), stopped, running, stop_pending"},
             {"--service-binary", "PATH", "the agent service's program path"},
             {"--no-restart-privilege", nullptr, "a restart fails for want of the privilege"},
-            {"--runs", "N", "at most N runs, a run after each immediate restart (default 10)"},
+            {"--runs", "N",
+             "at most N runs, a run after each immediate restart (default 10;\n"
+             "with --explore 3 runs on each path)"},
+            {"--explore", nullptr,
+             "every way the job can go: for each command, the classes of codes\n"
+             "its rules treat alike, tried one by one, run after run"},
+            {"--max-states", "N", "with --explore: stop after N distinct states (default 1000000)"},
         },
         "the report's form (default text)",
         {
@@ -134,6 +163,7 @@ const ToolDescription& SimulateTool() {
             {kSimulateExitReportFailed,
              "the report is incomplete: standard output failed, memory ran out, or the machine changed "
              "while the job was simulated"},
+            {kSimulateExitTooManyStates, "--explore met more distinct states than --max-states allows"},
         },
         kSimulateExitReportFailed,
     };

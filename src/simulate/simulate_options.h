@@ -1,6 +1,7 @@
 // The simulator's command line: the runner's words and the machine they run on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -14,6 +15,12 @@ struct CodeChoice {
     std::int32_t code = 0;
 };
 
+/// The runs of one path the explorer follows when --runs is not given.
+constexpr int kExploreRuns = 3;
+/// The distinct states the explorer takes by default before it stops: far
+/// more than a job of 10,000 records has (about 300 bytes each).
+constexpr std::size_t kDefaultMaxStates = 1000000;
+
 struct SimulateOptions {
     std::vector<std::string> words;  ///< the runner's words after its program path
     std::string program;             ///< the runner's own path; empty: its file in the current directory
@@ -26,12 +33,17 @@ struct SimulateOptions {
     std::string serviceBinary;
     bool noRestartPrivilege = false;
     int runs = 10;
+    bool runsGiven = false;  ///< --runs was given; the explorer's default is kExploreRuns
     bool json = false;
+    /// --explore: every outcome of the job, class of codes by class, instead of one simulation.
+    bool explore = false;
+    std::size_t maxStates = kDefaultMaxStates;
 };
 
 /// The simulator's exit codes (and kToolExitUsage, every tool's).
-constexpr int kSimulateExitSimulated = 0;     ///< whatever the job's outcome
-constexpr int kSimulateExitReportFailed = 1;  ///< the report did not reach standard output whole, or cannot be trusted
+constexpr int kSimulateExitSimulated = 0;      ///< whatever the job's outcome
+constexpr int kSimulateExitReportFailed = 1;   ///< the report did not reach standard output whole, or cannot be trusted
+constexpr int kSimulateExitTooManyStates = 2;  ///< the explorer met more distinct states than --max-states
 
 /// The simulator's options, usage and exit codes.
 const ToolDescription& SimulateTool();

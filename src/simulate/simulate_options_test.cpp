@@ -35,6 +35,9 @@ TEST(SimulateOptions, ReadsEveryOptionAndTakesTheWordsBehindTheSeparatorAsTheySt
                      "--no-restart-privilege",
                      "--runs",
                      "3",
+                     "--explore",
+                     "--max-states",
+                     "5000",
                      "--format=json",
                      "--",
                      "autonomic",
@@ -56,6 +59,11 @@ TEST(SimulateOptions, ReadsEveryOptionAndTakesTheWordsBehindTheSeparatorAsTheySt
     EXPECT_EQ(options.service, "stop_pending");
     EXPECT_EQ(options.serviceBinary, "C:\\agent.exe");
     EXPECT_EQ(options.runs, 3);
+    EXPECT_TRUE(options.runsGiven && options.explore);
+    EXPECT_EQ(options.maxStates, 5000u);
+    SimulateOptions defaults;
+    EXPECT_FALSE(defaults.runsGiven || defaults.explore);
+    EXPECT_EQ(defaults.maxStates, kDefaultMaxStates);
     EXPECT_EQ(options.words, (std::vector<std::string>{"autonomic", "--code", "-d"}));
 }
 
@@ -73,6 +81,8 @@ TEST(SimulateOptions, AWrongCommandLineIsNamed) {
         {{"--service", "paused", "--", "x"}, "--service: unknown state paused"},
         {{"--registry", "NoKey=1", "--", "x"}, "--registry needs KEY\\NAME=DATA: NoKey=1"},
         {{"--runs", "0", "--", "x"}, "--runs needs a number from 1 on"},
+        {{"--max-states", "0", "--", "x"}, "--max-states needs a number from 1 to 999999999"},
+        {{"--max-states", "1000000000", "--", "x"}, "--max-states needs a number from 1 to 999999999"},
         {{"--program", "", "--", "x"}, "--program needs a path"},
         {{"--code", "7=1", "--"}, "no runner words: give them behind --"},
         {{"--code", "7=1"}, "no runner words: give them behind --"},

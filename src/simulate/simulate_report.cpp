@@ -4,6 +4,7 @@
 
 #include "run/json_text.h"
 #include "run/text.h"
+#include "simulate/named_codes.h"
 
 namespace {
 
@@ -26,6 +27,16 @@ const char* RestartWords(MachineRestart restart) {
 }
 
 void Put(std::FILE* out, const std::string& text) { std::fwrite(text.data(), 1, text.size(), out); }
+
+// " (given 3010: installed; a restart is needed to finish)" for a line whose
+// code --code or --not-found gave; empty for any other.
+std::string GivenText(const SimulatedRunReport& run, std::size_t line) {
+    const auto given = run.givenCodes.find(line);
+    if (given == run.givenCodes.end()) return std::string();
+    const NamedCode* named = FindNamedCode(static_cast<std::uint32_t>(given->second));
+    return " (given " + std::to_string(given->second) + (named != nullptr ? std::string(": ") + named->meaning : "") +
+           ")";
+}
 
 // How much shown text is gathered before it is written.
 constexpr std::size_t kShownPiece = 65536;
@@ -81,6 +92,7 @@ void SimulationText::EndRun(const SimulatedRunReport& run) {
             Put(out_, ShownOnOneLine(change.before));
             std::fputs(" -> ", out_);
             Put(out_, ShownOnOneLine(change.after));
+            Put(out_, GivenText(run, change.line));
             std::fputc('\n', out_);
             changed = true;
         });
@@ -126,6 +138,12 @@ void SimulationJson::EndRun(const SimulatedRunReport& run) {
             Put(out_, JsonString(change.before));
             std::fputs(",\"after\":", out_);
             Put(out_, JsonString(change.after));
+            const auto given = run.givenCodes.find(change.line);
+            if (given != run.givenCodes.end()) {
+                const NamedCode* named = FindNamedCode(static_cast<std::uint32_t>(given->second));
+                std::fprintf(out_, ",\"given\":%ld,\"givenName\":", static_cast<long>(given->second));
+                Put(out_, named != nullptr ? JsonString(named->meaning) : "null");
+            }
             std::fputc('}', out_);
             separator = ",";
         });

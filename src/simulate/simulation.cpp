@@ -21,25 +21,40 @@ std::string DefaultProgram() {
                              : directory + platform::kPathSeparator + OSTMERROW_RUNNER_FILE_NAME;
 }
 
-// A machine as the options describe it, holding nothing of an earlier simulation.
+// The codes --code and --not-found gave the commands of the run being simulated, by line.
+std::map<std::size_t, std::int32_t>& GivenCodes() {
+    static std::map<std::size_t, std::int32_t> codes;
+    return codes;
+}
+
+}  // namespace
+
+std::optional<platform::CommandAnswer> PinnedAnswer(const SimulateOptions& options, std::size_t line,
+                                                    const std::string& commandLine) {
+    platform::CommandAnswer answer;
+    for (const std::string& selector : options.notFound) {
+        if (SelectorPicks(selector, line, commandLine)) {
+            answer.notFound = true;
+            return answer;
+        }
+    }
+    for (const CodeChoice& choice : options.codes) {
+        if (SelectorPicks(choice.selector, line, commandLine)) {
+            answer.code = choice.code;
+            return answer;
+        }
+    }
+    return std::nullopt;
+}
+
 void SetUpMachine(const SimulateOptions& options) {
     platform::SimulatedMachine& machine = platform::Machine();
     machine = platform::SimulatedMachine{};
     machine.answerCommand = [&options](std::size_t line, const std::string& commandLine) {
-        platform::CommandAnswer answer;
-        for (const std::string& selector : options.notFound) {
-            if (SelectorPicks(selector, line, commandLine)) {
-                answer.notFound = true;
-                return answer;
-            }
-        }
-        for (const CodeChoice& choice : options.codes) {
-            if (SelectorPicks(choice.selector, line, commandLine)) {
-                answer.code = choice.code;
-                break;
-            }
-        }
-        return answer;
+        const std::optional<platform::CommandAnswer> pinned = PinnedAnswer(options, line, commandLine);
+        if (!pinned) return platform::CommandAnswer{};
+        GivenCodes()[line] = pinned->notFound ? platform::kInterpreterNotFoundAnswer : pinned->code;
+        return *pinned;
     };
     for (const auto& value : options.registry) machine.registryValues[value.first] = value.second;
     if (options.preinstall) machine.registryKeys.insert(kMiniNTKey);
@@ -51,6 +66,21 @@ void SetUpMachine(const SimulateOptions& options) {
     machine.restartPrivilege = !options.noRestartPrivilege;
 }
 
+RunnerArgv::RunnerArgv(const std::vector<std::string>& words) {
+    for (const std::string& word : words) texts.emplace_back(word.c_str(), word.c_str() + word.size() + 1);
+    for (std::vector<char>& text : texts) argv.push_back(text.data());
+    argv.push_back(nullptr);
+}
+
+std::vector<std::string> RunnerWords(const SimulateOptions& options) {
+    std::vector<std::string> words;
+    words.push_back(options.program.empty() ? DefaultProgram() : options.program);
+    words.insert(words.end(), options.words.begin(), options.words.end());
+    return words;
+}
+
+namespace {
+
 // How the run ended, with its exit code.
 SimulatedRunReport CollectRun(const std::vector<std::string>& words, const RunState& run, std::uint32_t exitCode) {
     SimulatedRunReport report;
@@ -58,6 +88,7 @@ SimulatedRunReport CollectRun(const std::vector<std::string>& words, const RunSt
     report.exitCode = exitCode;
     platform::SimulatedMachine& machine = platform::Machine();
     report.autonomic = run.autonomic;
+    report.givenCodes.swap(GivenCodes());
     report.endedAtOnce = run.endedAtOnce;
     const auto journal = machine.journals.find(machine.run.journalKey);
     if (journal != machine.journals.end()) {
@@ -70,17 +101,12 @@ SimulatedRunReport CollectRun(const std::vector<std::string>& words, const RunSt
     return report;
 }
 
-// Each run gets words of its own: the runner keeps pointers into them.
 SimulatedRunReport RunOnce(const std::vector<std::string>& words, platform::RunOutputs outputs) {
-    std::vector<std::vector<char>> texts;
-    for (const std::string& word : words) texts.emplace_back(word.c_str(), word.c_str() + word.size() + 1);
-    std::vector<char*> argv;
-    for (std::vector<char>& text : texts) argv.push_back(text.data());
-    argv.push_back(nullptr);
-
+    RunnerArgv argv(words);
+    GivenCodes().clear();
     platform::StartSimulatedRun(std::move(outputs));
     RunState run;
-    const std::uint32_t exitCode = RunProgram(run, static_cast<int>(words.size()), argv.data());
+    const std::uint32_t exitCode = RunProgram(run, argv.Count(), argv.argv.data());
     platform::FinishSimulatedRun();
     return CollectRun(words, run, exitCode);
 }
@@ -179,9 +205,7 @@ std::string ExitCodeMeaning(std::uint32_t exitCode, bool autonomic, bool endedAt
 
 bool Simulate(const SimulateOptions& options, SimulationWriter& writer) {
     SetUpMachine(options);
-    std::vector<std::string> words;
-    words.push_back(options.program.empty() ? DefaultProgram() : options.program);
-    words.insert(words.end(), options.words.begin(), options.words.end());
+    const std::vector<std::string> words = RunnerWords(options);
 
     // The runner enters directories; every run starts where the simulator was started.
     const std::string startDirectory = platform::CurrentDirectory();

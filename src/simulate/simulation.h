@@ -5,9 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/simulated/simulated_machine.h"
 #include "simulate/simulate_options.h"
 
 /// A journal line a run changed.
@@ -32,6 +35,9 @@ struct SimulatedRunReport {
     bool autonomic = false;    ///< the style the words chose
     bool endedAtOnce = false;  ///< an omit item out of range ended the run at once
     MachineRestart restart = MachineRestart::None;
+    /// The codes --code and --not-found gave the interpreter for the commands
+    /// of the run, by line (a command not found: the interpreter's answer).
+    std::map<std::size_t, std::int32_t> givenCodes;
 };
 
 /// Takes the report piece by piece as the simulation goes, the run log and the
@@ -55,6 +61,28 @@ public:
     /// run mapped it), and whether the --runs limit stopped a job that would
     /// go on after the restart its last run started.
     virtual void End(const std::vector<char>* journal, bool stoppedByLimit) = 0;
+};
+
+/// The answer --not-found or --code gives for the command that the record on
+/// `line` hands to the interpreter: the first not-found selector that picks
+/// it, else the first code; empty when none picks it (the command returns 0).
+std::optional<platform::CommandAnswer> PinnedAnswer(const SimulateOptions& options, std::size_t line,
+                                                    const std::string& commandLine);
+/// Sets the simulated machine up as the options describe it, holding nothing
+/// of an earlier simulation.
+void SetUpMachine(const SimulateOptions& options);
+/// The runner's program path and words as the options give them.
+std::vector<std::string> RunnerWords(const SimulateOptions& options);
+
+/// Words as a run's argv: each run gets texts of its own, as the runner
+/// keeps pointers into them.
+struct RunnerArgv {
+    explicit RunnerArgv(const std::vector<std::string>& words);
+    RunnerArgv(const RunnerArgv&) = delete;
+    RunnerArgv& operator=(const RunnerArgv&) = delete;
+    int Count() const { return static_cast<int>(argv.size()) - 1; }
+    std::vector<std::vector<char>> texts;
+    std::vector<char*> argv;  ///< into `texts`, then a null pointer
 };
 
 /// Runs the job as the options describe and hands it to `writer`. Changes

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <optional>
 
-#include "scratch_directory.h"
 #include "simulate/simulate_report.h"
+#include "simulated_job.h"
 
 namespace {
 
@@ -132,6 +132,33 @@ TEST(Simulation, TheJsonDocumentCarriesEveryRunAndEscapesItsBytes) {
     EXPECT_EQ(Written<SimulationJson>({}, nullptr), "{\"runs\":[],\"journal\":null,\"stoppedByLimit\":false}\n");
 }
 
+// A line whose code --code or --not-found gave is named with that code and
+// its meaning; the log stays as the runner wrote it.
+TEST(Simulation, TheReportNamesTheCodeALineWasGiven) {
+    WrittenRun written;
+    SimulatedRunReport& run = written.run;
+    run.words = {"ostmerrow", "/job", "/job/gf.arg"};
+    written.log = "exec command <setup.exe>\n . . . returned 3010\n";
+    const std::vector<char> before = Bytes("x\n0 000 setup.exe\n0 000 other.exe\n");
+    const std::vector<char> after = Bytes("x\n1 301 setup.exe\n1 000 other.exe\n");
+    run.journalName = "/job/gf.arg";
+    run.journalBefore = &before;
+    run.journalAfter = &after;
+    run.givenCodes = {{2, 3010}};
+    const std::string text = Written<SimulationText>({written}, &after);
+    EXPECT_NE(text.find("/job/gf.arg:2: 0 000 setup.exe -> 1 301 setup.exe (given 3010: installed; a restart is "
+                        "needed to finish)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("/job/gf.arg:3: 0 000 other.exe -> 1 000 other.exe\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(written.log), std::string::npos) << text;
+    const std::string json = Written<SimulationJson>({written}, &after);
+    EXPECT_NE(json.find("\"after\":\"1 301 setup.exe\",\"given\":3010,\"givenName\":\"installed; a restart is "
+                        "needed to finish\"}"),
+              std::string::npos)
+        << json;
+}
+
 // The log and the console reach the writer in whatever pieces the run's
 // streams hand on: the report is the same as for the whole text, a carriage
 // return at the end of one piece and a line end at the start of the next
@@ -185,17 +212,10 @@ struct KeptReport : SimulationWriter {
     }
 };
 
-class SimulationOfAJob : public ScratchDirectoryTest {
+class SimulationOfAJob : public SimulatedJobTest {
 protected:
     SimulateOptions Options(const std::vector<std::string>& records, const std::string& style) {
-        std::string text = "[Runtime]\r\nFWPATH=" + PathOf("fw") + "\r\n[Commands]\r\n";
-        for (const std::string& record : records) text += record + "\r\n";
-        WriteFile("fw/update.txt", "update\n");
-        WriteFile("gf.arg", text + "[Manager]\r\n");
-        SimulateOptions options;
-        options.program = PathOf("Ostmerrow.exe");
-        options.words = {dir_.string(), style == "autonomic" ? "autonomic" : PathOf("gf.arg"), "-d"};
-        return options;
+        return JobOptions(records, {style == "autonomic" ? "autonomic" : PathOf("gf.arg"), "-d"});
     }
 };
 

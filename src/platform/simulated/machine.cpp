@@ -7,12 +7,12 @@
 
 namespace platform {
 
-namespace {
-
 StreamCapture& LogCapture() {
     static StreamCapture capture;
     return capture;
 }
+
+namespace {
 
 StreamCapture& ConsoleCapture() {
     static StreamCapture capture;
@@ -91,7 +91,5 @@ void CloseLogFile(std::FILE* log) {
 std::FILE* StandardOutput() { return RunParts().console; }
 
 std::FILE* StandardError() { return RunParts().errors; }
-
-std::string SimulatedPathKey(const std::string& path) { return real::PathIdentity(path); }
 
 }  // namespace platform

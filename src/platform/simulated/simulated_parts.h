@@ -33,6 +33,9 @@ struct SimulatedRunParts {
 
 SimulatedRunParts& RunParts();
 
+/// Where the run log's stream hands its bytes on.
+StreamCapture& LogCapture();
+
 /// The journal the run has mapped, or null.
 std::vector<char>* OpenJournalBytes();
 

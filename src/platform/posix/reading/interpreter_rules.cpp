@@ -15,6 +15,7 @@ namespace platform {
 // included (E2BIG). File names are bytes, which the host's names spell in UTF-8.
 SystemTextRules TextRulesOfThisSystem() {
     SystemTextRules rules;
+    rules.name = "host";
     rules.interpreterStripsQuotes = false;
     rules.interpreterLineLimit = static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) * 32 - 1;
     rules.textIsUtf8 = true;

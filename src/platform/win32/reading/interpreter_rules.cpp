@@ -10,9 +10,7 @@ namespace platform {
 // cmd.exe: see command_interpreter.h. The code page is the one every 8-bit
 // text of the program is converted with.
 SystemTextRules TextRulesOfThisSystem() {
-    SystemTextRules rules;
-    rules.interpreterStripsQuotes = true;
-    rules.interpreterLineLimit = kCmdLineLimit;
+    SystemTextRules rules = WindowsProductRules();
     rules.textIsUtf8 = GetACP() == CP_UTF8;
     return rules;
 }
