@@ -320,24 +320,29 @@ private:
     };
 
     // The rest of a stretch whose walk has ended or stopped.
-    Stretch StretchEnd(const JobProgress& progress, bool endedAtOnce, int runIndex,
-                       const std::vector<std::uint32_t>& exits) {
+    Stretch StretchEnd(const JobProgress& progress, int runIndex, const std::vector<std::uint32_t>& exits) {
         Stretch stretch;
         if (progress.stoppedAt) stretch.node = NodeAt(*progress.stoppedAt, runIndex, exits);
-        else stretch.exitCode = endedAtOnce ? EndJobAtOnce(run_, job_) : EndJob(run_, job_, progress.runResult);
+        else stretch.exitCode = EndJob(run_, job_, progress.runResult);
+        return stretch;
+    }
+
+    // The end of a run that an omit item out of range ended at once.
+    Stretch StretchEndedAtOnce() {
+        Stretch stretch;
+        stretch.exitCode = EndJobAtOnce(run_, job_);
         return stretch;
     }
 
     // The run walks on from the record at `recordAt`, which it carries out first.
     Stretch WalkOn(std::size_t recordAt, int runIndex, const std::vector<std::uint32_t>& exits) {
-        JobProgress progress;
-        bool endedAtOnce = false;
+        std::optional<JobProgress> progress;
         try {
             progress = WalkJobOn(run_, job_, recordAt, stop_);
         } catch (const RunEndsAtOnce&) {
-            endedAtOnce = true;
+            return StretchEndedAtOnce();
         }
-        return StretchEnd(progress, endedAtOnce, runIndex, exits);
+        return StretchEnd(*progress, runIndex, exits);
     }
 
     // Run `runIndex` from its start on the machine whose key is `machine`.
@@ -358,17 +363,17 @@ private:
         Stretch stretch;
         if (!StartProgram(run_, argv_.Count(), argv_.argv.data(), &words_, &stretch.exitCode)) return stretch;
         if (!OpenJob(run_, &job_, &stretch.exitCode)) return stretch;
-        JobProgress progress;
+        std::optional<JobProgress> progress;
         try {
             progress = WalkJob(run_, job_, firstPending_);
         } catch (const RunEndsAtOnce&) {
-            return StretchEnd(progress, true, runIndex, exits);
+            return StretchEndedAtOnce();
         }
-        if (!progress.stoppedAt) return StretchEnd(progress, false, runIndex, exits);
+        if (!progress->stoppedAt) return StretchEnd(*progress, runIndex, exits);
         CatchUpStarted();
         runStarts_.emplace(machine, std::make_unique<State>(
-                                        Saved(*progress.stoppedAt, runIndex, exits, platform::CurrentDirectory())));
-        return FromRecord(*progress.stoppedAt, runIndex, exits);
+                                        Saved(*progress->stoppedAt, runIndex, exits, platform::CurrentDirectory())));
+        return FromRecord(*progress->stoppedAt, runIndex, exits);
     }
 
     // The run before the pending record at `recordAt`: a node there, or the
