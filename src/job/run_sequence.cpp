@@ -126,7 +126,7 @@ std::uint32_t RunJob(RunState& run) {
         return ExitEndedAtOnce;
     }
 
-    if (run.logFile != nullptr) {
+    if (run.logFile != platform::kNoLogFile) {
         LogLine(run, "Current directory %s\n", platform::CurrentDirectory().c_str());
     }
     CleanupFiles(run, !(runResult < 2 && !run.autonomic));

@@ -36,6 +36,9 @@ std::string PathIdentity(const std::string& path);
 /// it the stop control, as a service of the Windows manager is; false where
 /// the stop takes effect at once (the host layer's stand-in).
 extern const bool kServiceStopStaysPending;
+/// What a line end written to a stream in text mode stands as in its file:
+/// "\r\n" on Windows, "\n" on POSIX.
+extern const char kTextModeLineEnd[];
 
 /// How the system compares registry key and value names: the form of `name`
 /// that equals the form of every name the system takes for the same.

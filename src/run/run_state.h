@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,7 +52,7 @@ struct RunState {
     /// The first word the run reads that has no exact 8-bit form, or -1.
     int inexactWord = -1;
 
-    std::FILE* logFile = nullptr;
+    platform::LogFile logFile = platform::kNoLogFile;
     /// The mapped argument file while the walk runs; it is also the journal.
     platform::ArgumentFile* journal = nullptr;
 

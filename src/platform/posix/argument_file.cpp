@@ -1,13 +1,11 @@
-// The files the run holds open on POSIX. Their share modes are the share-lock
-// stand-in: a second run on the same argument file, or any holder of a lock on
-// it, is refused with EAGAIN. The argument file's mapping is an mmap of the
-// whole file.
+// The argument file on POSIX. Its share mode is the share-lock stand-in: a
+// second run on the same argument file, or any holder of a lock on it, is
+// refused with EAGAIN. Its mapping is an mmap of the whole file.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <cstdio>
 
 #include "platform/platform.h"
 #include "platform/posix/reading/share_lock.h"
@@ -57,27 +55,6 @@ void CloseArgumentFile(ArgumentFile* file) {
     if (file->view != nullptr) munmap(file->view, file->size);
     if (file->file >= 0) close(static_cast<int>(file->file));
     *file = ArgumentFile{};
-}
-
-std::FILE* OpenLogFile(const char* path) {
-    // "e": close-on-exec, so no command inherits the log and its locks.
-    std::FILE* stream = std::fopen(path, "a+e");
-    if (stream == nullptr) return nullptr;
-    // Held by another run (or program): this run appends its own block
-    // without the lock, so that a run that is refused leaves its trace.
-    const int error = TakeShareLock(fileno(stream));
-    if (error != 0 && error != EAGAIN) {
-        std::fclose(stream);
-        errno = error;
-        return nullptr;
-    }
-    RememberRunLog(fileno(stream));
-    return stream;
-}
-
-void CloseLogFile(std::FILE* log) {
-    ForgetRunLog();
-    std::fclose(log);
 }
 
 }  // namespace platform

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/simulated/stream_capture.h"
 
 namespace platform {
 
@@ -76,8 +75,13 @@ struct SimulatedMachine {
 /// The one machine every simulated platform call works on.
 SimulatedMachine& Machine();
 
+/// Takes bytes a run writes, in the order written.
+using OutputSink = std::function<void(const char* bytes, std::size_t size)>;
+
 /// Where a run's output goes as the run writes it: its run log, what it
-/// prints on standard output (the console) and on standard error.
+/// prints on standard output (the console) and on standard error. The log and
+/// the console get what a file written in text mode would hold (on Windows a
+/// CR LF for each line end), the errors the bytes as written.
 struct RunOutputs {
     OutputSink log;
     OutputSink console;
@@ -85,11 +89,9 @@ struct RunOutputs {
 };
 
 /// Starts a run on the machine as after a boot: a fresh environment, no
-/// restart, nothing logged; its output goes to `outputs`. Throws
-/// std::bad_alloc when the run's output streams cannot be made.
+/// restart, nothing logged; its output goes to `outputs`.
 void StartSimulatedRun(RunOutputs outputs);
-/// Ends the run: every byte of its output handed on, its streams closed. The
-/// run's record stays in `Machine().run`.
+/// Ends the run. Its record stays in `Machine().run`.
 void FinishSimulatedRun();
 /// The identity of the directory entry `path` names (real::PathIdentity), by
 /// which the machine keeps files: one key whatever path names the entry.

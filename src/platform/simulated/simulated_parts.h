@@ -2,12 +2,12 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/simulated/stream_capture.h"
+#include "platform/simulated/simulated_machine.h"
 
 namespace platform {
 
@@ -16,12 +16,7 @@ struct SimulatedRunParts {
     std::string journalPath;  ///< the argument file as the run opened it
     bool logOpened = false;
     std::string logKey;  ///< the run log's path key
-    OutputSink logSink;  ///< where the run log's bytes go once it is opened
-    /// The run's streams while they are open: the log, standard output and
-    /// standard error.
-    std::FILE* log = nullptr;
-    std::FILE* console = nullptr;
-    std::FILE* errors = nullptr;
+    RunOutputs outputs;  ///< where the run's log, console and errors go
     /// The environment as the run changed it, over the process's own.
     std::map<std::string, std::string> environment;
     /// Where the search for the record that runs stands in the argument file:
@@ -32,6 +27,9 @@ struct SimulatedRunParts {
 };
 
 SimulatedRunParts& RunParts();
+
+/// Hands `bytes` to `sink` as a stream in text mode writes them to its file.
+void HandOnAsText(const OutputSink& sink, std::string_view bytes);
 
 /// The journal the run has mapped, or null.
 std::vector<char>* OpenJournalBytes();

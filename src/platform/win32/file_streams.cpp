@@ -8,7 +8,6 @@
 #include "platform/win32/reading/file_checks.h"
 #include "platform/win32/reading/handle_stream.h"
 #include "platform/win32/reading/wide_path.h"
-#include "platform/win32/run_log_identity.h"
 
 namespace platform {
 
@@ -39,20 +38,6 @@ std::FILE* OpenRegularFile(const char* path, std::uint64_t* size, bool* notRegul
     if (stream == nullptr) _close(descriptor);
     *size = static_cast<std::uint64_t>(length.QuadPart);
     return stream;
-}
-
-// Others may read the run log, and another run may append its block to it;
-// its share mode refuses a delete, and its identity a copy over it or a
-// truncation, with 32 while it is open.
-std::FILE* OpenLogFile(const char* name) {
-    std::FILE* log = OpenSharedStream(name, "a+", FILE_SHARE_READ | FILE_SHARE_WRITE);
-    if (log != nullptr) RememberRunLog(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(log))));
-    return log;
-}
-
-void CloseLogFile(std::FILE* log) {
-    ForgetRunLog();
-    std::fclose(log);
 }
 
 std::FILE* CreateNewFileStream(const char* path, bool* nameTaken) {

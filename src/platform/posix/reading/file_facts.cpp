@@ -64,7 +64,7 @@ bool KeptUnchanged(const char* path) {
 bool HeldNow(const char* path, int extraFlags) {
     const int descriptor = open(path, kProbeOpenFlags | extraFlags);
     if (descriptor < 0) return false;
-    const bool held = IsHeld(descriptor);
+    const bool held = HeldByShareLock(descriptor);
     close(descriptor);
     return held;
 }
@@ -76,7 +76,7 @@ int ProbeOpenFile(int descriptor, std::uint64_t* size) {
     int error = 0;
     if (fstat(descriptor, &info) != 0) error = errno;
     else if (S_ISDIR(info.st_mode)) error = EISDIR;
-    else if (IsHeld(descriptor)) error = kErrorSharingViolation;
+    else if (HeldByShareLock(descriptor)) error = kErrorSharingViolation;
     if (error == 0) {
         const off_t end = lseek(descriptor, 0, SEEK_END);
         if (end < 0) error = errno;
@@ -85,8 +85,6 @@ int ProbeOpenFile(int descriptor, std::uint64_t* size) {
     close(descriptor);
     return error;
 }
-
-bool IsHeld(int descriptor) { return HeldByShareLock(descriptor) || IsRunLog(descriptor); }
 
 bool IsReadOnlyFile(const struct stat& info) {
     return S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;

@@ -18,6 +18,8 @@ const char kPathListSeparator = ':';
 // The host layer's service stand-in stops a service at once.
 const bool real::kServiceStopStaysPending = false;
 
+const char real::kTextModeLineEnd[] = "\n";
+
 int LastErrorCode() { return errno; }
 
 std::string ErrorText(int code) { return std::strerror(code); }

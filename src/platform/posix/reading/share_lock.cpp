@@ -22,17 +22,6 @@ struct flock WholeFile(short type) {
 // flock says EWOULDBLOCK).
 int Refusal(int error) { return (error == EACCES || error == EWOULDBLOCK) ? EAGAIN : error; }
 
-struct FileIdentity {
-    bool known = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-
-FileIdentity& RunLogIdentity() {
-    static FileIdentity identity;
-    return identity;
-}
-
 }  // namespace
 
 int TakeShareLock(int descriptor) {
@@ -55,20 +44,6 @@ bool HeldByShareLock(int descriptor) {
     if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK;
     flock(descriptor, LOCK_UN);
     return false;
-}
-
-void RememberRunLog(int descriptor) {
-    struct stat info = {};
-    if (fstat(descriptor, &info) != 0) return;
-    RunLogIdentity() = {true, info.st_dev, info.st_ino};
-}
-
-void ForgetRunLog() { RunLogIdentity() = FileIdentity(); }
-
-bool IsRunLog(int descriptor) {
-    const FileIdentity& log = RunLogIdentity();
-    struct stat info = {};
-    return log.known && fstat(descriptor, &info) == 0 && info.st_dev == log.device && info.st_ino == log.inode;
 }
 
 }  // namespace platform

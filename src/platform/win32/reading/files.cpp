@@ -19,6 +19,8 @@ const char kPathListSeparator = ';';
 // The service manager passes the stop control on; the service takes its time.
 const bool real::kServiceStopStaysPending = true;
 
+const char real::kTextModeLineEnd[] = "\r\n";
+
 int LastErrorCode() { return LastError(); }
 
 std::string ErrorText(int code) {

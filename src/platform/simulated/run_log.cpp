@@ -1,0 +1,32 @@
+// The run log of the simulated machine: the real machine is asked whether the
+// runner could open it for writing; its bytes go into the report as the run
+// writes them, and the file stands in the machine as one the run created.
+#include "platform/real_machine.h"
+#include "platform/simulated/simulated_machine.h"
+#include "platform/simulated/simulated_parts.h"
+
+namespace platform {
+
+namespace {
+
+constexpr LogFile kSimulatedLog = 1;
+
+}  // namespace
+
+LogFile OpenLogFile(const char* name) {
+    SimulatedRunParts& parts = RunParts();
+    const std::string key = SimulatedPathKey(name);
+    // One log a run; the runner opens it once.
+    if (parts.logOpened || WriteRefusal(key, name, real::WriteOpenRefusal) != 0) return kNoLogFile;
+    parts.logOpened = true;
+    parts.logKey = key;
+    NoteCreated(key, name);
+    return kSimulatedLog;
+}
+
+// Every byte goes on at once: there is no file to flush.
+void WriteLog(LogFile, std::string_view bytes, bool) { HandOnAsText(RunParts().outputs.log, bytes); }
+
+void CloseLogFile(LogFile) {}
+
+}  // namespace platform
