@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "ostmerrow_version.h"
 #include "platform/platform.h"
@@ -17,24 +18,32 @@ const char kSeparatorLine[] = "\n*********+*********+*********+*********+*******
 const char kStarLine[] = "******************************************************************************\n";
 const char kVersionText[] = "Ostmerrow Version %d.%02d.%02d\n";
 
-// Appends the message `format` makes of `args` to `text`.
-void AppendFormatted(std::string* text, const char* format, va_list args) {
-    va_list measure;
-    va_copy(measure, args);
-    const int length = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    if (length <= 0) return;
-    const std::size_t start = text->size();
-    text->resize(start + static_cast<std::size_t>(length) + 1);
-    std::vsnprintf(&(*text)[start], static_cast<std::size_t>(length) + 1, format, args);
-    text->pop_back();
+// Hands the message `format` makes of `args` to `take`: formatted on the
+// stack where it fits, as nearly every message does, else on the heap.
+template <typename Take>
+void Formatted(const char* format, va_list args, Take take) {
+    char buffer[512];
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+    if (length < 0) {
+        take(std::string_view());
+    } else if (static_cast<std::size_t>(length) < sizeof buffer) {
+        take(std::string_view(buffer, static_cast<std::size_t>(length)));
+    } else {
+        std::string text(static_cast<std::size_t>(length) + 1, '\0');
+        std::vsnprintf(&text[0], text.size(), format, again);
+        text.pop_back();
+        take(std::string_view(text));
+    }
+    va_end(again);
 }
 
 void Append(std::string* text, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Append(std::string* text, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    AppendFormatted(text, format, args);
+    Formatted(format, args, [text](std::string_view message) { text->append(message); });
     va_end(args);
 }
 
@@ -73,9 +82,8 @@ void WriteHeader(const RunState& run) {
 // Hands one message to the open log.
 void WriteToLog(const RunState& run, bool flush, const char* format, va_list args) {
     if (run.logFile == platform::kNoLogFile) return;
-    std::string message;
-    AppendFormatted(&message, format, args);
-    platform::WriteLog(run.logFile, message, flush);
+    Formatted(format, args,
+              [&run, flush](std::string_view message) { platform::WriteLog(run.logFile, message, flush); });
 }
 
 // The run goes on without its log, but says so: a run that leaves no trace at
@@ -113,12 +121,10 @@ void LogDeferred(const RunState& run, const char* format, ...) {
 
 void ConsoleLine(const RunState& run, const char* format, ...) {
     if (!run.verbose) return;
-    std::string line;
     va_list args;
     va_start(args, format);
-    AppendFormatted(&line, format, args);
+    Formatted(format, args, [](std::string_view line) { platform::WriteConsole(line); });
     va_end(args);
-    platform::WriteConsole(line);
 }
 
 void CloseRunLog(RunState& run) {
