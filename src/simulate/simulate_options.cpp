@@ -131,9 +131,7 @@ const ToolDescription& SimulateTool() {
         "the report's form (default text)",
         {
             {kSimulateExitSimulated, "the job was simulated, whatever its outcome"},
-            {kSimulateExitReportFailed,
-             "the report is incomplete: standard output failed, memory ran out, or the machine changed "
-             "while the job was simulated"},
+            {kSimulateExitReportFailed, "the report is incomplete: standard output failed, or memory ran out"},
         },
         kSimulateExitReportFailed,
     };

@@ -31,7 +31,7 @@ struct SimulateOptions {
 
 /// The simulator's exit codes (and kToolExitUsage, every tool's).
 constexpr int kSimulateExitSimulated = 0;     ///< whatever the job's outcome
-constexpr int kSimulateExitReportFailed = 1;  ///< the report did not reach standard output whole, or cannot be trusted
+constexpr int kSimulateExitReportFailed = 1;  ///< the report did not reach standard output whole
 
 /// The simulator's options, usage and exit codes.
 const ToolDescription& SimulateTool();

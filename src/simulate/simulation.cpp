@@ -1,9 +1,8 @@
 #include "simulate/simulation.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <set>
 
 #include "job/command_line.h"
 #include "job/program.h"
@@ -85,65 +84,35 @@ SimulatedRunReport RunOnce(const std::vector<std::string>& words, platform::RunO
     return CollectRun(words, run, exitCode);
 }
 
-// The machine as a run finds it, for a second simulation of that run. The
-// argument files are not copied, only their names: the run's own record
-// holds the one it maps as it found it.
-struct RunStart {
-    platform::SimulatedMachine machine;
-    std::set<std::string> journalKeys;
+// What a run prints, held until its log is in the report: in pieces of a
+// fixed size, so that it takes no more memory than its length.
+class HeldText {
+public:
+    void Append(const char* bytes, std::size_t size) {
+        while (size > 0) {
+            if (pieces_.empty() || pieces_.back().size() == kPieceSize) {
+                pieces_.emplace_back();
+                pieces_.back().reserve(kPieceSize);
+            }
+            std::string& piece = pieces_.back();
+            const std::size_t taken = std::min(size, kPieceSize - piece.size());
+            piece.append(bytes, taken);
+            bytes += taken;
+            size -= taken;
+        }
+    }
+    /// Hands the text to `take`, piece by piece, in the order appended.
+    template <typename Take>
+    void HandOn(Take take) const {
+        for (const std::string& piece : pieces_) take(piece.data(), piece.size());
+    }
+
+private:
+    static constexpr std::size_t kPieceSize = 65536;
+    std::vector<std::string> pieces_;
 };
 
-RunStart TakeRunStart() {
-    platform::SimulatedMachine& machine = platform::Machine();
-    // What the last run kept of its argument file is of no use any more.
-    machine.run = platform::SimulatedRun{};
-    RunStart start;
-    std::map<std::string, platform::SimulatedJournal> journals;
-    journals.swap(machine.journals);
-    for (const auto& journal : journals) start.journalKeys.insert(journal.first);
-    start.machine = machine;
-    journals.swap(machine.journals);
-    return start;
-}
-
-// Sets the machine back to `start`: the argument file the run mapped to the
-// bytes it found, or forgotten when the run read it first, so that a second
-// run meets what the first met.
-void ReturnToRunStart(RunStart start) {
-    platform::SimulatedMachine& machine = platform::Machine();
-    const auto journal = machine.journals.find(machine.run.journalKey);
-    if (journal != machine.journals.end()) {
-        if (start.journalKeys.count(journal->first) != 0) journal->second.bytes = machine.run.journalBefore;
-        else machine.journals.erase(journal);
-    }
-    std::map<std::string, platform::SimulatedJournal> journals;
-    journals.swap(machine.journals);
-    machine = std::move(start.machine);
-    journals.swap(machine.journals);
-}
-
-// How a run ended and what it left, as one text: two simulations of a run
-// ended alike when their texts are equal. The argument file counts by a
-// digest of its bytes.
-std::string EndOfRun(const SimulatedRunReport& run) {
-    std::uint64_t digest = 14695981039346656037ull;  // FNV-1a
-    if (run.journalAfter != nullptr) {
-        for (const char c : *run.journalAfter) digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    }
-    const platform::SimulatedMachine& machine = platform::Machine();
-    std::string text = std::to_string(run.exitCode) + ' ' + std::to_string(static_cast<int>(run.restart)) + ' ' +
-                       std::to_string(run.endedAtOnce) + ' ' + std::to_string(run.journalAfter != nullptr) + ' ' +
-                       std::to_string(digest) + ' ' + std::to_string(static_cast<int>(machine.serviceState)) + ' ' +
-                       std::to_string(machine.serviceStopPending) + ' ' + machine.serviceBinary;
-    for (const auto& file : machine.files) {
-        text += '\0' + file.first + '\0' + std::to_string(file.second.exists) + file.second.name;
-    }
-    return text;
-}
-
 void WriteToStandardError(const char* bytes, std::size_t size) { std::fwrite(bytes, 1, size, stderr); }
-
-void Discard(const char*, std::size_t) {}
 
 std::string LineText(const std::vector<char>& text, std::size_t start, std::size_t end) {
     std::size_t stop = end;
@@ -177,7 +146,7 @@ std::string ExitCodeMeaning(std::uint32_t exitCode, bool autonomic, bool endedAt
     return std::string(entry->meaning) + (pending ? ", a delayed restart pending" : "");
 }
 
-bool Simulate(const SimulateOptions& options, SimulationWriter& writer) {
+void Simulate(const SimulateOptions& options, SimulationWriter& writer) {
     SetUpMachine(options);
     std::vector<std::string> words;
     words.push_back(options.program.empty() ? DefaultProgram() : options.program);
@@ -187,25 +156,18 @@ bool Simulate(const SimulateOptions& options, SimulationWriter& writer) {
     const std::string startDirectory = platform::CurrentDirectory();
     std::string lastJournalKey;
     bool restartsNow = false;
-    bool repeatedAlike = true;
     for (int i = 0; i < options.runs && (i == 0 || restartsNow); ++i) {
         platform::ChangeDirectory(startDirectory.c_str());
-        RunStart start = TakeRunStart();
         writer.BeginRun(words);
-        std::size_t consoleBytes = 0;
-        SimulatedRunReport run = RunOnce(
-            words, {[&writer](const char* bytes, std::size_t size) { writer.Log(bytes, size); },
-                    [&consoleBytes](const char*, std::size_t size) { consoleBytes += size; }, WriteToStandardError});
+        // The log goes into the report as the run writes it; the console,
+        // which the report shows after the log, waits for it.
+        HeldText console;
+        const SimulatedRunReport run =
+            RunOnce(words, {[&writer](const char* bytes, std::size_t size) { writer.Log(bytes, size); },
+                            [&console](const char* bytes, std::size_t size) { console.Append(bytes, size); },
+                            WriteToStandardError});
         writer.EndLog();
-        if (consoleBytes != 0) {
-            const std::string firstEnd = EndOfRun(run);
-            ReturnToRunStart(std::move(start));
-            platform::ChangeDirectory(startDirectory.c_str());
-            run = RunOnce(
-                words,
-                {Discard, [&writer](const char* bytes, std::size_t size) { writer.Console(bytes, size); }, Discard});
-            repeatedAlike = repeatedAlike && EndOfRun(run) == firstEnd;
-        }
+        console.HandOn([&writer](const char* bytes, std::size_t size) { writer.Console(bytes, size); });
         writer.EndRun(run);
         restartsNow = run.restart == MachineRestart::Now;
         if (run.journalAfter != nullptr) lastJournalKey = platform::Machine().run.journalKey;
@@ -213,5 +175,4 @@ bool Simulate(const SimulateOptions& options, SimulationWriter& writer) {
     platform::ChangeDirectory(startDirectory.c_str());
     const auto journal = platform::Machine().journals.find(lastJournalKey);
     writer.End(journal != platform::Machine().journals.end() ? &journal->second.bytes : nullptr, restartsNow);
-    return repeatedAlike;
 }

@@ -34,10 +34,9 @@ struct SimulatedRunReport {
     MachineRestart restart = MachineRestart::None;
 };
 
-/// Takes the report piece by piece as the simulation goes, the run log and the
-/// console as the run writes them, so that no part of a long job's report is
-/// held. For each run: BeginRun, its whole log, EndLog, its whole console,
-/// EndRun.
+/// Takes the report piece by piece as the simulation goes, the run log as the
+/// run writes it, so that a long job's log is never held. For each run:
+/// BeginRun, its whole log, EndLog, its whole console, EndRun.
 class SimulationWriter {
 public:
     virtual ~SimulationWriter() = default;
@@ -57,15 +56,11 @@ public:
     virtual void End(const std::vector<char>* journal, bool stoppedByLimit) = 0;
 };
 
-/// Runs the job as the options describe and hands it to `writer`. Changes
-/// nothing on the machine; the current directory is the same afterwards.
-/// What the runs write to standard error goes to the simulator's.
-///
-/// A run that prints is simulated twice from the same start, its log handed
-/// on the first time and its console the second, as both are written at once.
-/// False when a second time did not end as the first (the real machine
-/// changed meanwhile): that run's log and console may not belong together.
-bool Simulate(const SimulateOptions& options, SimulationWriter& writer);
+/// Runs the job as the options describe and hands it to `writer`, each run
+/// once: its log as it is written, what it printed once the log has ended.
+/// Changes nothing on the machine; the current directory is the same
+/// afterwards. What the runs write to standard error goes to the simulator's.
+void Simulate(const SimulateOptions& options, SimulationWriter& writer);
 
 /// Hands each line that differs between two texts of the same size to
 /// `visit`, in order: its number from 1, and both forms without their line end.

@@ -209,8 +209,7 @@ TEST_F(SimulationOfAJob, ARunEndedAtOnceIsReportedAsSuch) {
         options.codes.push_back({"setup.exe", 4});
         testing::internal::CaptureStderr();
         KeptReport report;
-        EXPECT_TRUE(Simulate(options, report));
-        // Said once, though the run printed and was simulated twice.
+        Simulate(options, report);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "strtoul: " + std::string(std::strerror(ERANGE)) + "\n");
         ASSERT_EQ(report.runs.size(), 1u);
         const SimulatedRunReport& run = report.runs[0].run;
@@ -252,34 +251,40 @@ TEST_F(SimulationOfAJob, TheRunsLimitThatStopsARestartChainIsSaid) {
     EXPECT_EQ(Written<SimulationText>({run}, nullptr, false).find("== stopped"), std::string::npos);
 }
 
-// A run that prints is simulated twice, its log the first time and its
-// console the second. Where the real machine changes in between (here the
-// update file is removed once the first time has logged its end), the second
-// time does not end as the first, and the simulation says so.
-struct ChangingMachine : KeptReport {
-    std::string removed;
-    void Log(const char* bytes, std::size_t size) override {
-        KeptReport::Log(bytes, size);
-        if (!removed.empty() && runs.back().log.find("Ostmerrow returns error") != std::string::npos) {
-            std::remove(removed.c_str());
-            removed.clear();
+// A run is simulated once: what it printed reaches the report whole, after
+// its log, however long it grows, and it belongs to the run the log shows.
+TEST_F(SimulationOfAJob, WhatARunPrintsFollowsItsLogWhole) {
+    std::vector<std::string> records = {"0 000 flag Delayed"};
+    const int commands = 3000;  // the console outgrows a piece of the text held
+    for (int i = 0; i < commands; ++i) records.push_back("0 000 tool" + std::to_string(i) + ".exe");
+    const SimulateOptions options = Options(records, "plain");
+    struct InOrder : KeptReport {
+        std::string calls;  ///< 'l' log, 'e' end of the log, 'c' console, one letter each change
+        void Note(char call) {
+            if (calls.empty() || calls.back() != call) calls += call;
         }
-    }
-};
-
-TEST_F(SimulationOfAJob, ARunThatEndsOtherwiseTheSecondTimeIsSaid) {
-    const SimulateOptions options = Options({"0 000 setup.exe"}, "plain");
-    KeptReport unchanged;
-    EXPECT_TRUE(Simulate(options, unchanged));
-    ASSERT_EQ(unchanged.runs.size(), 1u);
-    EXPECT_EQ(unchanged.runs[0].console.rfind("Jetzt gehts los", 0), 0u) << unchanged.runs[0].console;
-    EXPECT_NE(unchanged.runs[0].log.find("update.txt"), std::string::npos) << unchanged.runs[0].log;
-
-    ChangingMachine changing;
-    changing.removed = PathOf("fw/update.txt");
-    EXPECT_FALSE(Simulate(options, changing));
-    EXPECT_TRUE(changing.removed.empty());
-    EXPECT_FALSE(Exists("fw/update.txt"));
+        void Log(const char* bytes, std::size_t size) override {
+            Note('l');
+            KeptReport::Log(bytes, size);
+        }
+        void EndLog() override { Note('e'); }
+        void Console(const char* bytes, std::size_t size) override {
+            Note('c');
+            KeptReport::Console(bytes, size);
+        }
+    } report;
+    Simulate(options, report);
+    ASSERT_EQ(report.runs.size(), 1u);
+    EXPECT_EQ(report.calls, "lec");
+    std::string expected = "Jetzt gehts los\nCommand = \"Delayed\" ....\n... Delayed erkannt\n";
+    for (int i = 0; i < commands; ++i) expected += "check delayed reboot flag found\n";
+    // Each line end as standard output in text mode writes it.
+    std::string console = report.runs[0].console;
+    console.erase(std::remove(console.begin(), console.end(), '\r'), console.end());
+    EXPECT_EQ(console, expected);
+    EXPECT_NE(report.runs[0].log.find("exec command <tool" + std::to_string(commands - 1) + ".exe>"),
+              std::string::npos);
+    EXPECT_EQ(report.runs[0].run.restart, MachineRestart::Pending);
 }
 
 }  // namespace
