@@ -34,13 +34,22 @@ constexpr std::size_t kShownPiece = 65536;
 
 void ShownLines::Put(std::FILE* out, const char* bytes, std::size_t size) {
     std::string shown;
-    for (std::size_t i = 0; i < size; ++i) {
+    for (std::size_t i = 0; i < size;) {
         const char c = bytes[i];
         if (heldReturn_ && c != '\n') AppendShown(&shown, '\r');
         heldReturn_ = c == '\r';
-        if (c == '\n') shown += '\n';
-        else if (!heldReturn_) AppendShown(&shown, c);
         atLineStart_ = c == '\n';
+        // Bytes shown as they are go on in one piece.
+        std::size_t end = i;
+        while (end < size && end - i < kShownPiece && ShownAsIs(bytes[end])) ++end;
+        if (end > i) {
+            shown.append(bytes + i, end - i);
+            i = end;
+        } else {
+            if (c == '\n') shown += '\n';
+            else if (!heldReturn_) AppendShown(&shown, c);
+            ++i;
+        }
         if (shown.size() >= kShownPiece) {
             ::Put(out, shown);
             shown.clear();
