@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/simulated/simulated_machine.h"
 #include "tools/tool_command_line.h"
 
 /// A selector and the return code of the commands it picks.
@@ -22,8 +23,7 @@ struct SimulateOptions {
     bool preinstall = false;
     /// Registry values: "KEY\NAME" and its data.
     std::vector<std::pair<std::string, std::string>> registry;
-    std::string service = "missing";  ///< missing, stopped, running or stop_pending
-    std::string serviceBinary;
+    platform::SimulatedService service;  ///< as --service and --service-binary give it; missing by default
     bool noRestartPrivilege = false;
     int runs = 10;
     bool json = false;

@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "job/command_line.h"
 #include "job/program.h"
 #include "platform/simulated/simulated_machine.h"
-#include "run/codes.h"
-#include "run/run_log.h"
 #include "run/run_state.h"
 
 namespace {
@@ -20,51 +17,58 @@ std::string DefaultProgram() {
                              : directory + platform::kPathSeparator + OSTMERROW_RUNNER_FILE_NAME;
 }
 
-// A machine as the options describe it, holding nothing of an earlier simulation.
-void SetUpMachine(const SimulateOptions& options) {
-    platform::SimulatedMachine& machine = platform::Machine();
-    machine = platform::SimulatedMachine{};
-    machine.answerCommand = [&options](std::size_t line, const std::string& commandLine) {
+// The interpreter's answers the options choose, held by the machine as its
+// own copy: the first selector that picks a command wins.
+struct ChosenAnswers {
+    std::vector<std::string> notFound;
+    std::vector<CodeChoice> codes;
+
+    platform::CommandAnswer operator()(std::size_t line, const std::string& commandLine) const {
         platform::CommandAnswer answer;
-        for (const std::string& selector : options.notFound) {
+        for (const std::string& selector : notFound) {
             if (SelectorPicks(selector, line, commandLine)) {
                 answer.notFound = true;
                 return answer;
             }
         }
-        for (const CodeChoice& choice : options.codes) {
+        for (const CodeChoice& choice : codes) {
             if (SelectorPicks(choice.selector, line, commandLine)) {
                 answer.code = choice.code;
                 break;
             }
         }
         return answer;
-    };
+    }
+};
+
+// A machine as the options describe it, holding nothing of an earlier
+// simulation and nothing of the options but its own copies.
+void SetUpMachine(const SimulateOptions& options) {
+    platform::SimulatedMachine& machine = platform::Machine();
+    machine = platform::SimulatedMachine{};
+    machine.answerCommand = ChosenAnswers{options.notFound, options.codes};
     for (const auto& value : options.registry) machine.registryValues[value.first] = value.second;
     if (options.preinstall) machine.registryKeys.insert(kMiniNTKey);
-    machine.servicePresent = options.service != "missing";
-    machine.serviceState =
-        options.service == "running" ? platform::ServiceState::Running : platform::ServiceState::Stopped;
-    machine.serviceStopPending = options.service == "stop_pending";
-    machine.serviceBinary = options.serviceBinary;
+    machine.service = options.service;
     machine.restartPrivilege = !options.noRestartPrivilege;
 }
 
-// How the run ended, with its exit code.
-SimulatedRunReport CollectRun(const std::vector<std::string>& words, const RunState& run, std::uint32_t exitCode) {
+// How the run ended, with its exit code, and what it did to its argument file.
+SimulatedRunReport CollectRun(const std::vector<std::string>& words, const RunState& run, std::uint32_t exitCode,
+                              platform::SimulatedRun record) {
     SimulatedRunReport report;
     report.words = words;
     report.exitCode = exitCode;
-    platform::SimulatedMachine& machine = platform::Machine();
     report.autonomic = run.autonomic;
     report.endedAtOnce = run.endedAtOnce;
-    const auto journal = machine.journals.find(machine.run.journalKey);
+    platform::SimulatedMachine& machine = platform::Machine();
+    const auto journal = machine.journals.find(record.journalKey);
     if (journal != machine.journals.end()) {
         report.journalName = journal->second.name;
-        report.journalBefore = &machine.run.journalBefore;
+        report.journalBefore = std::move(record.journalBefore);
         report.journalAfter = &journal->second.bytes;
     }
-    if (machine.run.restartedNow) report.restart = MachineRestart::Now;
+    if (record.restartedNow) report.restart = MachineRestart::Now;
     else if (run.delayedReboot) report.restart = MachineRestart::Pending;
     return report;
 }
@@ -80,8 +84,7 @@ SimulatedRunReport RunOnce(const std::vector<std::string>& words, platform::RunO
     platform::StartSimulatedRun(std::move(outputs));
     RunState run;
     const std::uint32_t exitCode = RunProgram(run, static_cast<int>(words.size()), argv.data());
-    platform::FinishSimulatedRun();
-    return CollectRun(words, run, exitCode);
+    return CollectRun(words, run, exitCode, platform::FinishSimulatedRun());
 }
 
 // What a run prints, held until its log is in the report: in pieces of a
@@ -114,37 +117,7 @@ private:
 
 void WriteToStandardError(const char* bytes, std::size_t size) { std::fwrite(bytes, 1, size, stderr); }
 
-std::string LineText(const std::vector<char>& text, std::size_t start, std::size_t end) {
-    std::size_t stop = end;
-    if (stop > start && text[stop - 1] == '\r') --stop;
-    return std::string(text.data() + start, stop - start);
-}
-
 }  // namespace
-
-void VisitChangedLines(const std::vector<char>& before, const std::vector<char>& after,
-                       const std::function<void(const JournalChange&)>& visit) {
-    if (before.size() != after.size()) return;
-    std::size_t line = 1;
-    for (std::size_t start = 0; start < before.size(); ++line) {
-        const void* found = std::memchr(before.data() + start, '\n', before.size() - start);
-        const std::size_t end = found != nullptr
-                                    ? static_cast<std::size_t>(static_cast<const char*>(found) - before.data())
-                                    : before.size();
-        if (std::memcmp(before.data() + start, after.data() + start, end - start) != 0) {
-            visit({line, LineText(before, start, end), LineText(after, start, end)});
-        }
-        start = end + 1;
-    }
-}
-
-std::string ExitCodeMeaning(std::uint32_t exitCode, bool autonomic, bool endedAtOnce) {
-    if (endedAtOnce) return kEndedAtOnce.meaning;
-    const bool pending = !autonomic && (exitCode & DelayedRebootBit) != 0;
-    const ExitCodeEntry* entry = FindExitCode(pending ? exitCode & ~DelayedRebootBit : exitCode, autonomic);
-    if (entry == nullptr) return "an exit code the runner does not give";
-    return std::string(entry->meaning) + (pending ? ", a delayed restart pending" : "");
-}
 
 void Simulate(const SimulateOptions& options, SimulationWriter& writer) {
     SetUpMachine(options);
@@ -154,7 +127,7 @@ void Simulate(const SimulateOptions& options, SimulationWriter& writer) {
 
     // The runner enters directories; every run starts where the simulator was started.
     const std::string startDirectory = platform::CurrentDirectory();
-    std::string lastJournalKey;
+    const std::vector<char>* lastJournal = nullptr;
     bool restartsNow = false;
     for (int i = 0; i < options.runs && (i == 0 || restartsNow); ++i) {
         platform::ChangeDirectory(startDirectory.c_str());
@@ -170,9 +143,8 @@ void Simulate(const SimulateOptions& options, SimulationWriter& writer) {
         console.HandOn([&writer](const char* bytes, std::size_t size) { writer.Console(bytes, size); });
         writer.EndRun(run);
         restartsNow = run.restart == MachineRestart::Now;
-        if (run.journalAfter != nullptr) lastJournalKey = platform::Machine().run.journalKey;
+        if (run.journalAfter != nullptr) lastJournal = run.journalAfter;
     }
     platform::ChangeDirectory(startDirectory.c_str());
-    const auto journal = platform::Machine().journals.find(lastJournalKey);
-    writer.End(journal != platform::Machine().journals.end() ? &journal->second.bytes : nullptr, restartsNow);
+    writer.End(lastJournal, restartsNow);
 }

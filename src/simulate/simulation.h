@@ -4,29 +4,21 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "simulate/simulate_options.h"
 
-/// A journal line a run changed.
-struct JournalChange {
-    std::size_t line = 0;  ///< 1-based
-    std::string before;    ///< without its line end
-    std::string after;
-};
-
 enum class MachineRestart { None, Pending, Now };
 
-/// How one run ended, as the report shows it. The journal texts are the
-/// simulated machine's own, valid while the run is being reported.
+/// How one run ended, as the report shows it.
 struct SimulatedRunReport {
     std::vector<std::string> words;  ///< the program path and the runner's words
     std::string journalName;         ///< the argument file as the run mapped it; empty when it did not
-    /// The argument file's bytes when the run mapped it and after the run;
-    /// both null when it mapped none.
-    const std::vector<char>* journalBefore = nullptr;
+    /// The argument file's bytes when the run mapped it (none when it mapped
+    /// none), and after the run: the simulated machine's own, valid while the
+    /// run is being reported; null when it mapped none.
+    std::vector<char> journalBefore;
     const std::vector<char>* journalAfter = nullptr;
     std::uint32_t exitCode = 0;
     bool autonomic = false;    ///< the style the words chose
@@ -61,12 +53,3 @@ public:
 /// Changes nothing on the machine; the current directory is the same
 /// afterwards. What the runs write to standard error goes to the simulator's.
 void Simulate(const SimulateOptions& options, SimulationWriter& writer);
-
-/// Hands each line that differs between two texts of the same size to
-/// `visit`, in order: its number from 1, and both forms without their line end.
-void VisitChangedLines(const std::vector<char>& before, const std::vector<char>& after,
-                       const std::function<void(const JournalChange&)>& visit);
-
-/// The exit code in words, for the style the run had and whether an omit
-/// item out of range ended it at once.
-std::string ExitCodeMeaning(std::uint32_t exitCode, bool autonomic, bool endedAtOnce);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "platform/real_machine.h"
 #include "platform/simulated/simulated_machine.h"
@@ -24,7 +25,10 @@ void StartSimulatedRun(RunOutputs outputs) {
     parts.outputs = std::move(outputs);
 }
 
-void FinishSimulatedRun() { RunParts().outputs = RunOutputs{}; }
+SimulatedRun FinishSimulatedRun() {
+    RunParts().outputs = RunOutputs{};
+    return std::exchange(Machine().run, SimulatedRun{});
+}
 
 void HandOnAsText(const OutputSink& sink, std::string_view bytes) {
     const std::string_view lineEnd = real::kTextModeLineEnd;

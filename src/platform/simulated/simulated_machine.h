@@ -42,6 +42,14 @@ struct NotedFile {
     std::string name;     ///< its last part as the run spelt it
 };
 
+/// The agent service of the simulated machine.
+struct SimulatedService {
+    bool present = false;
+    ServiceState state = ServiceState::Stopped;
+    bool stopPending = false;  ///< a pending stop, reported once as StopPending
+    std::string binary;        ///< the configured program path; empty: "<name>.exe"
+};
+
 /// What one run did that the machine keeps apart from the rest.
 struct SimulatedRun {
     bool restartedNow = false;  ///< an immediate restart was started
@@ -59,10 +67,7 @@ struct SimulatedMachine {
     /// key above them exist. Keys are told apart without regard to case.
     std::map<std::string, std::string> registryValues;
     std::set<std::string> registryKeys;  ///< further keys that exist without values
-    bool servicePresent = false;
-    ServiceState serviceState = ServiceState::Stopped;
-    bool serviceStopPending = false;  ///< a pending stop, reported once as StopPending
-    std::string serviceBinary;        ///< the configured program path; empty: "<name>.exe"
+    SimulatedService service;
     bool restartPrivilege = true;
 
     // Kept across runs, as a disk keeps them across a restart.
@@ -91,8 +96,8 @@ struct RunOutputs {
 /// Starts a run on the machine as after a boot: a fresh environment, no
 /// restart, nothing logged; its output goes to `outputs`.
 void StartSimulatedRun(RunOutputs outputs);
-/// Ends the run. Its record stays in `Machine().run`.
-void FinishSimulatedRun();
+/// Ends the run and gives its record.
+SimulatedRun FinishSimulatedRun();
 /// The identity of the directory entry `path` names (real::PathIdentity), by
 /// which the machine keeps files: one key whatever path names the entry.
 std::string SimulatedPathKey(const std::string& path);
