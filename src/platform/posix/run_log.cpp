@@ -1,5 +1,5 @@
-// The run log on the host: a stream of the C library, which flushes where the
-// run asks it to, with the share-lock stand-in on its file and its identity
+// The run log on the host: a stream of the C library (program_output.cpp
+// writes it), with the share-lock stand-in on its file and its identity
 // remembered while it is open.
 #include "platform/posix/run_log.h"
 
@@ -25,8 +25,6 @@ FileIdentity& RunLogIdentity() {
     return identity;
 }
 
-std::FILE* StreamOf(LogFile log) { return reinterpret_cast<std::FILE*>(log); }
-
 }  // namespace
 
 LogFile OpenLogFile(const char* path) {
@@ -46,14 +44,9 @@ LogFile OpenLogFile(const char* path) {
     return reinterpret_cast<LogFile>(stream);
 }
 
-void WriteLog(LogFile log, std::string_view bytes, bool flush) {
-    std::fwrite(bytes.data(), 1, bytes.size(), StreamOf(log));
-    if (flush) std::fflush(StreamOf(log));
-}
-
 void CloseLogFile(LogFile log) {
     RunLogIdentity() = FileIdentity();
-    std::fclose(StreamOf(log));
+    std::fclose(reinterpret_cast<std::FILE*>(log));
 }
 
 bool IsRunLog(int descriptor) {

@@ -1,6 +1,6 @@
 // The run log on Windows: a runtime stream in text mode over the wide file
-// calls, which flushes where the run asks it to; its identity is remembered
-// while it is open.
+// calls (program_output.cpp writes it); its identity is remembered while it
+// is open.
 #include "platform/win32/run_log.h"
 
 #include <windows.h>
@@ -34,8 +34,6 @@ FileIdentity IdentityOf(HANDLE handle) {
     return {true, info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
 
-std::FILE* StreamOf(LogFile log) { return reinterpret_cast<std::FILE*>(log); }
-
 }  // namespace
 
 // Others may read the run log, and another run may append its block to it;
@@ -48,14 +46,9 @@ LogFile OpenLogFile(const char* name) {
     return reinterpret_cast<LogFile>(log);
 }
 
-void WriteLog(LogFile log, std::string_view bytes, bool flush) {
-    std::fwrite(bytes.data(), 1, bytes.size(), StreamOf(log));
-    if (flush) std::fflush(StreamOf(log));
-}
-
 void CloseLogFile(LogFile log) {
     RunLogIdentity() = FileIdentity();
-    std::fclose(StreamOf(log));
+    std::fclose(reinterpret_cast<std::FILE*>(log));
 }
 
 bool IsRunLog(const char* path) {
