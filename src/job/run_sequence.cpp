@@ -89,7 +89,7 @@ std::uint32_t ComposeExitCode(const RunState& run, std::uint32_t runResult) {
     if (run.delayedReboot && !run.autonomic) return runResult | DelayedRebootBit;
     if (runResult != 0 || !run.autonomic) return runResult;
     for (const SpecialOutcome& outcome : kSpecialOutcomes) {
-        if (run.*outcome.flag) return outcome.autonomicExitCode;
+        if (run.*outcome.flag) return outcome.autonomicExit.code;
     }
     return run.delayedReboot ? ExitAutonomicDelayedRestart : 0;
 }

@@ -5,6 +5,7 @@
 
 #include "run/codes.h"
 #include "run/json_text.h"
+#include "run/run_state.h"
 #include "run/text.h"
 
 namespace {

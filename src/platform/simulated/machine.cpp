@@ -13,21 +13,15 @@ SimulatedMachine& Machine() {
     return machine;
 }
 
-SimulatedRunParts& RunParts() {
-    static SimulatedRunParts parts;
-    return parts;
-}
-
 void StartSimulatedRun(RunOutputs outputs) {
     Machine().run = SimulatedRun{};
-    SimulatedRunParts& parts = RunParts();
-    parts = SimulatedRunParts{};
-    parts.outputs = std::move(outputs);
+    Machine().run.outputs = std::move(outputs);
 }
 
 SimulatedRun FinishSimulatedRun() {
-    RunParts().outputs = RunOutputs{};
-    return std::exchange(Machine().run, SimulatedRun{});
+    SimulatedRun run = std::exchange(Machine().run, SimulatedRun{});
+    run.outputs = RunOutputs{};
+    return run;
 }
 
 void HandOnAsText(const OutputSink& sink, std::string_view bytes) {
@@ -47,9 +41,9 @@ void HandOnAsText(const OutputSink& sink, std::string_view bytes) {
 // Standard output is in text mode, as a console or a file it goes to holds
 // it; the errors go on to the simulator's standard error, which writes line
 // ends as the runner's would.
-void WriteConsole(std::string_view bytes) { HandOnAsText(RunParts().outputs.console, bytes); }
+void WriteConsole(std::string_view bytes) { HandOnAsText(Machine().run.outputs.console, bytes); }
 
-void WriteError(std::string_view bytes) { RunParts().outputs.errors(bytes.data(), bytes.size()); }
+void WriteError(std::string_view bytes) { Machine().run.outputs.errors(bytes.data(), bytes.size()); }
 
 std::string SimulatedPathKey(const std::string& path) { return real::PathIdentity(path); }
 

@@ -14,18 +14,18 @@ constexpr LogFile kSimulatedLog = 1;
 }  // namespace
 
 LogFile OpenLogFile(const char* name) {
-    SimulatedRunParts& parts = RunParts();
+    SimulatedRun& run = Machine().run;
     const std::string key = SimulatedPathKey(name);
     // One log a run; the runner opens it once.
-    if (parts.logOpened || WriteRefusal(key, name, real::WriteOpenRefusal) != 0) return kNoLogFile;
-    parts.logOpened = true;
-    parts.logKey = key;
+    if (run.logOpened || WriteRefusal(key, name, real::WriteOpenRefusal) != 0) return kNoLogFile;
+    run.logOpened = true;
+    run.logKey = key;
     NoteCreated(key, name);
     return kSimulatedLog;
 }
 
 // Every byte goes on at once: there is no file to flush.
-void WriteLog(LogFile, std::string_view bytes, bool) { HandOnAsText(RunParts().outputs.log, bytes); }
+void WriteLog(LogFile, std::string_view bytes, bool) { HandOnAsText(Machine().run.outputs.log, bytes); }
 
 void CloseLogFile(LogFile) {}
 

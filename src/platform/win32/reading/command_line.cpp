@@ -1,4 +1,4 @@
-// The program's own command line, read wide, and how its failed writes end.
+// The program's own command line, read wide.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -33,8 +33,5 @@ int ReadOwnCommandLine(int /*argc*/, char** /*argv*/, CommandLineWords* line) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
 }
-
-// A failed write fails as a write: no signal ends the process.
-void LetFailedWritesReturn() {}
 
 }  // namespace platform

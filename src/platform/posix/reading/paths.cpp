@@ -44,8 +44,6 @@ std::string CurrentDirectory() {
     return ReadCurrentDirectory(&directory) == 0 ? directory : std::string();
 }
 
-int ChangeDirectory(const char* path) { return chdir(path) == 0 ? 0 : errno; }
-
 int AbsolutePath(const char* path, std::string* absolute) {
     if (*path == '/') {
         *absolute = path;
