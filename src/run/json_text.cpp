@@ -5,6 +5,8 @@ namespace {
 // How many bytes of a text are escaped at a time when it is written.
 constexpr std::size_t kPieceSize = 65536;
 
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
 bool StandsAsIs(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte >= 0x20 && byte <= 0x7E && c != '"' && c != '\\';
@@ -25,9 +27,9 @@ std::string Escaped(const char* data, std::size_t size) {
         } else if (c == '\\') {
             out += "\\\\";
         } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned char>(c));
-            out += escaped;
+            const auto byte = static_cast<unsigned char>(c);
+            const char escaped[] = {'\\', 'u', '0', '0', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+            out.append(escaped, sizeof escaped);
         }
     }
     return out;

@@ -1,7 +1,6 @@
 #include "run/text.h"
 
 #include <cctype>
-#include <cstdio>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -50,9 +49,10 @@ void AppendShown(std::string* line, char c) {
         *line += c;
         return;
     }
-    char escaped[8];
-    std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
-    *line += escaped;
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    const auto byte = static_cast<unsigned char>(c);
+    const char escaped[] = {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+    line->append(escaped, sizeof escaped);
 }
 
 std::string ShownOnOneLine(const std::string& text) {
