@@ -118,8 +118,9 @@ void SimulationText::EndRun(const SimulatedRunReport& run) {
     std::fputs("-- journal\n", out_);
     bool changed = false;
     if (run.journalAfter != nullptr) {
+        const std::string name = ShownOnOneLine(run.journalName);
         VisitChangedLines(run.journalBefore, *run.journalAfter, [&](const JournalChange& change) {
-            std::fprintf(out_, "%s:%zu: ", ShownOnOneLine(run.journalName).c_str(), change.line);
+            std::fprintf(out_, "%s:%zu: ", name.c_str(), change.line);
             Put(out_, ShownOnOneLine(change.before));
             std::fputs(" -> ", out_);
             Put(out_, ShownOnOneLine(change.after));
