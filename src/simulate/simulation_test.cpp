@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <optional>
 
 #include "simulated_job.h"
@@ -69,6 +70,22 @@ TEST_F(SimulationOfAJob, ARunEndedAtOnceIsReportedAsSuch) {
         EXPECT_EQ(log.find("returns error"), std::string::npos) << log;
         ASSERT_TRUE(report.journal);
         EXPECT_NE(report.journal->find("1 000 setup.exe\r\n0 000 next.exe"), std::string::npos) << *report.journal;
+    }
+}
+
+// The codes the options gave come back with the run that met them, by line,
+// a command not found as the interpreter's answer; a command none picks is
+// not named.
+TEST_F(SimulationOfAJob, EachRunReportsTheCodesItWasGiven) {
+    SimulateOptions options = Options({"0 000 setup.exe", "0 000 other.exe", "0 000 gone.exe"}, "plain");
+    options.codes.push_back({"setup.exe", 0});
+    options.notFound.push_back("gone.exe");
+    for (int simulation = 0; simulation < 2; ++simulation) {
+        KeptReport report;
+        Simulate(options, report);
+        ASSERT_EQ(report.runs.size(), 1u);
+        const std::map<std::size_t, std::int32_t> expected = {{4, 0}, {6, platform::kInterpreterNotFoundAnswer}};
+        EXPECT_EQ(report.runs[0].run.givenCodes, expected);
     }
 }
 
