@@ -8,8 +8,10 @@
 #            line, so the run log (about four times the file) and the console
 #            (about three and a half times) outgrow the file.
 # Prints each peak resident size, and what it holds beyond the program itself
-# (the peak of a simulation of a missing argument file) and beyond twice the
-# file (the file as the simulated disk holds it, and as the run found it).
+# (the peak of a simulation of a missing argument file), twice the file (the
+# file as the simulated disk holds it, and as the run found it) and the
+# console text (held until the run's log has ended; its size is read from the
+# text report). The run log goes into the report as it is written.
 # Target: at most 1024 KiB beyond, for every size, kind and form.
 #
 #   bash bench/simulate_memory.sh BUILD_DIR    (scripts/bench.sh passes build/host)
@@ -26,6 +28,9 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/fw"
 
 peak_kib() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
+
+# console_kib: the size of the console blocks of a text report on standard input.
+console_kib() { LC_ALL=C awk '/^-- console$/ { on = 1; next } /^-- journal$/ { on = 0 } on { n += length($0) + 1 } END { print int(n / 1024) }'; }
 
 # make_job MIB KIND: gf.arg of about MIB MiB of records of that kind.
 make_job() {
@@ -48,10 +53,12 @@ for kind in done running; do
   for mib in 16 128; do
     make_job "$mib" "$kind"
     size_kib=$(($(stat -c %s "$work/gf.arg") / 1024))
+    console=$(/usr/bin/time -o "$work/peak" -f %M "$simulator" --format=text -- "$work" "$work/gf.arg" -d | console_kib)
     for format in text json; do
-      peak=$(peak_kib "$simulator" --format=$format -- "$work" "$work/gf.arg" -d)
-      printf 'simulation of a %3d MiB argument file, %-7s records, %-4s report: peak %7s KiB, %5s KiB beyond the program and twice the file (target <= 1024)\n' \
-        "$mib" "$kind" "$format" "$peak" "$((peak - base - 2 * size_kib))"
+      if [ $format = text ]; then peak=$(tail -n 1 "$work/peak")
+      else peak=$(peak_kib "$simulator" --format=$format -- "$work" "$work/gf.arg" -d); fi
+      printf 'simulation of a %3d MiB argument file, %-7s records, %-4s report: peak %7s KiB, console %6s KiB, %5s KiB beyond the program, twice the file and the console (target <= 1024)\n' \
+        "$mib" "$kind" "$format" "$peak" "$console" "$((peak - base - 2 * size_kib - console))"
     done
   done
 done

@@ -218,9 +218,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run.startDirectory = kWorkingDirectory;
     run.workingDirectory = kWorkingDirectory;
     run.argumentFileName = options.autonomic ? "gf.arg" : "/fake/job/gf.arg";
-    run.logFile = std::fopen("/dev/null", "w");  // every log line is written, and goes nowhere
+    run.logFile = kFakeLog;  // every log line is written, and kept until the next input
     const std::uint32_t exitCode = RunJob(run);
-    FUZZ_CHECK(run.logFile == nullptr);  // closed by the run
+    FUZZ_CHECK(run.logFile == platform::kNoLogFile);  // closed by the run
     // An omit item out of range ends the run at once, with exit code 1.
     FUZZ_CHECK(!run.endedAtOnce || (MayEndOnOmitRange(text, options) && exitCode == ExitEndedAtOnce));
 

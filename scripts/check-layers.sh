@@ -54,5 +54,10 @@ if grep -rn '^[[:space:]]*#[[:space:]]*if' platform/simulated >&2; then
   echo "check-layers: the simulated machine decides a platform fact itself (#if above)" >&2
   status=1
 fi
+# Nor does it keep files of one build only: it is the same on every build.
+if find platform/simulated -name '*_posix.*' -o -name '*_win32.*' | grep . >&2; then
+  echo "check-layers: the simulated machine keeps files of one build (above)" >&2
+  status=1
+fi
 [ $status -eq 0 ] && echo "check-layers: every include points down"
 exit $status

@@ -167,14 +167,13 @@ TEST_F(HostLayer, RunLogHeldWithoutTheLockIsRefusedByItsIdentity) {
     WriteFile("new.exe", "new agent\n");
     const std::string log = InJob("Ostmerrow.log");
     WriteFile("Ostmerrow.log", "earlier\n");
-    std::FILE* stream = nullptr;
+    platform::LogFile stream = platform::kNoLogFile;
     {
         LockHolder holder(log, LockHolder::Kinds().front());
         stream = platform::OpenLogFile(log.c_str());
     }
-    ASSERT_NE(stream, nullptr);
-    std::fputs("this run\n", stream);
-    std::fflush(stream);
+    ASSERT_NE(stream, platform::kNoLogFile);
+    platform::WriteLog(stream, "this run\n", true);
     std::uint64_t size = 0;
     EXPECT_EQ(platform::ProbeFileSize(log.c_str(), true, &size), 32);
     EXPECT_EQ(platform::CopyFileReplacing(InJob("new.exe").c_str(), log.c_str()), 32);

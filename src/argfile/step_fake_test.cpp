@@ -2,7 +2,6 @@
 // a command or an agent operation runs, and an interpreter that cannot start.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,10 +16,9 @@ class StepWithFakePlatform : public ::testing::Test {
 protected:
     void SetUp() override {
         Fake().Reset();
-        run_.logFile = std::tmpfile();
+        run_.logFile = kFakeLog;
         run_.journal = &journal_;
     }
-    void TearDown() override { std::fclose(run_.logFile); }
 
     // Runs the record as the only text of the journal; gives the verdict.
     std::int32_t Execute(const std::string& recordLine) {
@@ -30,12 +28,7 @@ protected:
         return ExecuteCommandRecord(run_, &text_[0], recordLine.size());
     }
     std::string Record() const { return text_.substr(0, text_.size() - 2); }
-    std::string Log() const {
-        std::string text;
-        std::rewind(run_.logFile);
-        for (int c = std::fgetc(run_.logFile); c != EOF; c = std::fgetc(run_.logFile)) text += static_cast<char>(c);
-        return text;
-    }
+    std::string Log() const { return Fake().log; }
 
     RunState run_;
     platform::ArgumentFile journal_;

@@ -1,7 +1,6 @@
 #include "job/command_line.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "ostmerrow_version.h"
@@ -82,8 +81,7 @@ void ChangeToProgramDirectory(const RunState& run, char* programPath) {
 bool PrintVersion(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], kVersionWord) == 0) {
-            std::fprintf(platform::StandardOutput(), "%s\n", OSTMERROW_VERSION_TEXT);
-            std::fflush(platform::StandardOutput());
+            platform::WriteConsole(OSTMERROW_VERSION_TEXT "\n");
             return true;
         }
     }

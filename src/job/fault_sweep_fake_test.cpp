@@ -6,7 +6,6 @@
 // content, and the log names the failing step where the run has a line for it.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -93,14 +92,13 @@ protected:
         run.startDirectory = dir_.generic_string();
         run.workingDirectory = Exec();
         run.argumentFileName = job.autonomic ? "gf.arg" : Exec() + "/gf.arg";
-        const std::string logPath = PathOf("run.log");
-        run.logFile = std::fopen(logPath.c_str(), "w");
+        run.logFile = kFakeLog;
         const std::uint32_t exitCode = RunJob(run);
-        const std::string log = ReadFile("run.log");
+        const std::string log = Fake().log;
         const std::string failed = Fake().failedCall;
         SCOPED_TRACE("failing call " + std::to_string(failing) + " (" + failed + ")\n" + log);
 
-        EXPECT_EQ(run.logFile, nullptr);
+        EXPECT_EQ(run.logFile, platform::kNoLogFile);
         EXPECT_NE(FindExitCode(job.autonomic ? exitCode : exitCode & ~DelayedRebootBit, job.autonomic), nullptr)
             << exitCode;
 

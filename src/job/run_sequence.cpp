@@ -115,7 +115,7 @@ std::uint32_t ComposeExitCode(const RunState& run, std::uint32_t runResult) {
     if (run.delayedReboot && !run.autonomic) return runResult | DelayedRebootBit;
     if (runResult != 0 || !run.autonomic) return runResult;
     for (const SpecialOutcome& outcome : kSpecialOutcomes) {
-        if (run.*outcome.flag) return outcome.autonomicExitCode;
+        if (run.*outcome.flag) return outcome.autonomicExit.code;
     }
     return run.delayedReboot ? ExitAutonomicDelayedRestart : 0;
 }
@@ -155,7 +155,7 @@ JobProgress WalkJobOn(RunState& run, JobRun& job, std::size_t recordAt, const Wa
 }
 
 std::uint32_t EndJob(RunState& run, JobRun& job, std::uint32_t runResult) {
-    if (run.logFile != nullptr) {
+    if (run.logFile != platform::kNoLogFile) {
         LogLine(run, "Current directory %s\n", ShownOnOneLine(platform::CurrentDirectory()).c_str());
     }
     CleanupFiles(run, !(runResult < 2 && !run.autonomic));

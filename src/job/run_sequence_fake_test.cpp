@@ -3,19 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "fake/fake_platform.h"
 #include "job/run_sequence.h"
 #include "run/codes.h"
-#include "scratch_directory.h"
 
 namespace {
 
-class EndedAtOnce : public ScratchDirectoryTest {};
-
-TEST_F(EndedAtOnce, TheRunEndsWithExitCode1AndSkipsItsRemainingSteps) {
+TEST(EndedAtOnce, TheRunEndsWithExitCode1AndSkipsItsRemainingSteps) {
     for (const bool autonomic : {false, true}) {
         SCOPED_TRACE(autonomic ? "autonomic" : "plain");
         const std::string text =
@@ -30,9 +26,7 @@ TEST_F(EndedAtOnce, TheRunEndsWithExitCode1AndSkipsItsRemainingSteps) {
         run.startDirectory = "/start";
         run.workingDirectory = "/work";
         run.argumentFileName = "/work/gf.arg";
-        const std::string logPath = PathOf("run.log");
-        run.logFile = std::fopen(logPath.c_str(), "w");
-        ASSERT_NE(run.logFile, nullptr);
+        run.logFile = kFakeLog;
 
         testing::internal::CaptureStderr();
         EXPECT_EQ(RunJob(run), ExitEndedAtOnce);
@@ -50,10 +44,10 @@ TEST_F(EndedAtOnce, TheRunEndsWithExitCode1AndSkipsItsRemainingSteps) {
         ASSERT_NE(lastFlush, calls.rend());
         EXPECT_EQ(*lastFlush, "flush " + after);
         EXPECT_NE(std::find(calls.begin(), calls.end(), "close argument file"), calls.end());
-        EXPECT_EQ(run.logFile, nullptr);
+        EXPECT_EQ(run.logFile, platform::kNoLogFile);
         // No cleanup, no return to the start directory, no closing line.
         EXPECT_EQ(std::find(calls.begin(), calls.end(), "cd /start"), calls.end());
-        const std::string log = ReadFile("run.log");
+        const std::string log = Fake().log;
         EXPECT_EQ(log.find("Keep "), std::string::npos) << log;
         EXPECT_EQ(log.find("Current directory"), std::string::npos) << log;
         EXPECT_EQ(log.find("returns error"), std::string::npos) << log;

@@ -72,7 +72,9 @@ TEST(ComposeExitCode, EveryExitCodeOfAStyleStandsInTheTableOfExitCodes) {
             }
         }
         std::set<std::uint32_t> named;
-        for (const ExitCodeEntry& entry : kExitCodes) {
+        std::vector<ExitCodeEntry> entries(kExitCodes.begin(), kExitCodes.end());
+        for (const SpecialOutcome& outcome : kSpecialOutcomes) entries.push_back(outcome.autonomicExit);
+        for (const ExitCodeEntry& entry : entries) {
             if (entry.style == ExitStyle::Both || (entry.style == ExitStyle::Autonomic) == autonomic)
                 named.insert(entry.code);
         }

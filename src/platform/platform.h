@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -208,20 +209,28 @@ std::size_t WriteStream(std::FILE* stream, const void* data, std::size_t size);
 /// systems, on Windows also a hard link. Null when it cannot be opened (also
 /// for a file the run holds open).
 std::FILE* OpenCopyDestination(const char* path);
+/// The run log as a layer holds it open; kNoLogFile when none is open.
+using LogFile = std::intptr_t;
+constexpr LogFile kNoLogFile = 0;
 /// Opens the run log `name` for appending in text mode (as "a+"), creating it
 /// when missing. Others may read it, and another run may append its own block
 /// to it meanwhile, but no copy, truncation or delete of this program reaches
 /// it while it is open (32), nor of a run that holds it. No command the
 /// program starts inherits it, so a program a command leaves running does not
-/// keep it open. Null when it cannot be opened (the last error code tells why).
-std::FILE* OpenLogFile(const char* name);
-/// Closes the run log that OpenLogFile gave.
-void CloseLogFile(std::FILE* log);
-/// Where the program's own lines for the person at the machine go: the
-/// console lines and the version (standard output), and the lines that say
-/// why something could not be done (standard error). Never null.
-std::FILE* StandardOutput();
-std::FILE* StandardError();
+/// keep it open. kNoLogFile when it cannot be opened (the last error code
+/// tells why).
+LogFile OpenLogFile(const char* name);
+/// Appends `bytes` to the run log, each line end as a file in text mode holds
+/// it. With `flush` they reach the file at once, with every byte written
+/// before them; without, they go with the next write that flushes.
+void WriteLog(LogFile log, std::string_view bytes, bool flush);
+/// Writes what is left of the run log and closes it.
+void CloseLogFile(LogFile log);
+/// The program's own lines for the person at the machine, each written at
+/// once: the console lines and the version to standard output, the lines
+/// that say why something could not be done to standard error.
+void WriteConsole(std::string_view bytes);
+void WriteError(std::string_view bytes);
 
 // ---------------------------------------------------------------------------
 // Registry (HKEY_LOCAL_MACHINE only). Key paths use backslashes in every case.

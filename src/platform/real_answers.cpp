@@ -1,8 +1,6 @@
 // The real layers answer these calls from the real machine as it stands (see
 // real_machine.h); the simulated machine answers them from its own changes
 // first.
-#include <cstdio>
-
 #include "platform/platform.h"
 #include "platform/real_machine.h"
 
@@ -18,9 +16,5 @@ int ListDirectory(const char* directory, const std::function<bool(const char* na
 bool IsSameFile(const char* first, const char* second) { return real::IsSameFile(first, second); }
 
 bool GetEnvironmentValue(const char* name, std::string* value) { return real::EnvironmentValue(name, value); }
-
-std::FILE* StandardOutput() { return stdout; }
-
-std::FILE* StandardError() { return stderr; }
 
 }  // namespace platform

@@ -40,6 +40,9 @@ extern const bool kServiceStopStaysPending;
 /// over it is refused with a sharing violation (32), as a Windows service's
 /// process does; false where no program runs (the host layer's stand-in).
 extern const bool kRunningServiceHoldsItsProgram;
+/// What a line end written to a stream in text mode stands as in its file:
+/// "\r\n" on Windows, "\n" on POSIX.
+extern const char kTextModeLineEnd[];
 
 /// How the system compares registry key and value names: the form of `name`
 /// that equals the form of every name the system takes for the same.

@@ -1,7 +1,6 @@
 #include "rules/evaluate.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -17,7 +16,7 @@ namespace {
 
 [[noreturn]] void EndOnRangeError(const RunState& run) {
     FlushJournal(run);
-    std::fprintf(platform::StandardError(), "strtoul: %s\n", std::strerror(ERANGE));
+    platform::WriteError(std::string("strtoul: ") + std::strerror(ERANGE) + "\n");
     throw RunEndsAtOnce{};
 }
 

@@ -43,16 +43,8 @@ constexpr std::int32_t AutonomicAbort = 8;
 /// The form a restart verdict, started or suppressed, takes in the autonomic style.
 constexpr std::int32_t AutonomicRestart = 2;
 
-/// The autonomic style's exit codes of the special outcomes (run_state.h ties
-/// each to the flag that gives it) and of a pending delayed restart.
-constexpr std::uint32_t ExitOsNotSupported = 59;
-constexpr std::uint32_t ExitSubsystemNotSupported = 60;
-constexpr std::uint32_t ExitKernelModuleMissing = 22;
-constexpr std::uint32_t ExitPackageMissing = 21;
-constexpr std::uint32_t ExitBitLockerBlocked = 23;
-constexpr std::uint32_t ExitTxtBlocked = 24;
-constexpr std::uint32_t ExitNoDowngrade = 63;
-constexpr std::uint32_t ExitIncorrectTargetSystem = 17;
+/// The autonomic style's exit code of a pending delayed restart. Those of
+/// the special outcomes stand beside their flags (kSpecialOutcomes).
 constexpr std::uint32_t ExitAutonomicDelayedRestart = 1;
 
 /// The style whose runs end with an exit code.
@@ -63,10 +55,11 @@ struct ExitCodeEntry {
     ExitStyle style;
     const char* meaning;
 };
-/// Every exit code a finished run gives, in the plain style without the
-/// DelayedRebootBit that a pending delayed restart adds to it. A run that an
-/// omit item out of range ended gives ExitEndedAtOnce (kEndedAtOnce) instead.
-constexpr std::array<ExitCodeEntry, 17> kExitCodes = {{
+/// Every exit code a finished run gives but those of the special outcomes
+/// (kSpecialOutcomes), in the plain style without the DelayedRebootBit that a
+/// pending delayed restart adds to it. A run that an omit item out of range
+/// ended gives ExitEndedAtOnce (kEndedAtOnce) instead.
+constexpr std::array<ExitCodeEntry, 9> kExitCodes = {{
     {VerdictContinue, ExitStyle::Both, "success"},
     {VerdictAbort, ExitStyle::Plain, "aborted by a rule"},
     {VerdictRestarting, ExitStyle::Plain, "restart started"},
@@ -76,25 +69,7 @@ constexpr std::array<ExitCodeEntry, 17> kExitCodes = {{
     {ExitAutonomicDelayedRestart, ExitStyle::Autonomic, "delayed restart pending"},
     {AutonomicRestart, ExitStyle::Autonomic, "a restart rule fired"},
     {AutonomicAbort, ExitStyle::Autonomic, "aborted by a rule"},
-    {ExitOsNotSupported, ExitStyle::Autonomic, "OS not supported"},
-    {ExitSubsystemNotSupported, ExitStyle::Autonomic, "subsystem not supported"},
-    {ExitKernelModuleMissing, ExitStyle::Autonomic, "kernel module missing"},
-    {ExitPackageMissing, ExitStyle::Autonomic, "package missing"},
-    {ExitBitLockerBlocked, ExitStyle::Autonomic, "BitLocker blocked"},
-    {ExitTxtBlocked, ExitStyle::Autonomic, "TXT blocked"},
-    {ExitNoDowngrade, ExitStyle::Autonomic, "no downgrade"},
-    {ExitIncorrectTargetSystem, ExitStyle::Autonomic, "incorrect target system"},
 }};
 /// The end of a run that an omit item out of range ended at once, in either style.
 constexpr ExitCodeEntry kEndedAtOnce = {ExitEndedAtOnce, ExitStyle::Both,
                                         "the runner ended at once (an omit item out of range)"};
-
-/// The table's entry of `code` in the style; null when a finished run of the
-/// style never gives it.
-inline const ExitCodeEntry* FindExitCode(std::uint32_t code, bool autonomic) {
-    for (const ExitCodeEntry& entry : kExitCodes) {
-        const bool ofStyle = entry.style == ExitStyle::Both || (entry.style == ExitStyle::Autonomic) == autonomic;
-        if (ofStyle && entry.code == code) return &entry;
-    }
-    return nullptr;
-}

@@ -5,22 +5,31 @@ namespace {
 // How many bytes of a text are escaped at a time when it is written.
 constexpr std::size_t kPieceSize = 65536;
 
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+bool StandsAsIs(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte <= 0x7E && c != '"' && c != '\\';
+}
+
 // The bytes as they stand between the quotes of a JSON string.
 std::string Escaped(const char* data, std::size_t size) {
     std::string out;
     for (std::size_t i = 0; i < size; ++i) {
+        // Bytes that stand as they are go on in one piece.
+        const std::size_t start = i;
+        while (i < size && StandsAsIs(data[i])) ++i;
+        out.append(data + start, i - start);
+        if (i == size) break;
         const char c = data[i];
-        const auto byte = static_cast<unsigned char>(c);
         if (c == '"') {
             out += "\\\"";
         } else if (c == '\\') {
             out += "\\\\";
-        } else if (byte < 0x20 || byte > 0x7E) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04X", byte);
-            out += escaped;
         } else {
-            out += c;
+            const auto byte = static_cast<unsigned char>(c);
+            const char escaped[] = {'\\', 'u', '0', '0', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+            out.append(escaped, sizeof escaped);
         }
     }
     return out;

@@ -9,7 +9,7 @@
 extern const char kLogFileName[];
 
 /// Opens the log in the current directory (plain style always, autonomic style
-/// with -d) and writes its header. A failure leaves `logFile` null.
+/// with -d) and writes its header. A failure leaves `logFile` kNoLogFile.
 void OpenRunLog(RunState& run);
 /// Writes one formatted message to the log and flushes it.
 void LogLine(const RunState& run, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,7 +52,7 @@ struct RunState {
     /// The first word the run reads that has no exact 8-bit form, or -1.
     int inexactWord = -1;
 
-    std::FILE* logFile = nullptr;
+    platform::LogFile logFile = platform::kNoLogFile;
     /// The run asked for its log and could not open it: its failure lines go
     /// to standard error instead (LogFailure).
     bool logNotOpened = false;
@@ -91,21 +90,25 @@ struct RunState {
 /// verdict from ending the walk, and the autonomic exit code it gives.
 struct SpecialOutcome {
     bool RunState::*flag;
-    std::uint32_t autonomicExitCode;
+    ExitCodeEntry autonomicExit;
 };
 /// The special outcomes in the priority order of the autonomic exit codes: the
 /// first one set gives the exit code. A pending delayed restart comes behind
 /// them all (ExitAutonomicDelayedRestart).
 constexpr std::array<SpecialOutcome, 8> kSpecialOutcomes = {{
-    {&RunState::notSupportedOs, ExitOsNotSupported},
-    {&RunState::notSupportedSubSys, ExitSubsystemNotSupported},
-    {&RunState::kernelModuleMissing, ExitKernelModuleMissing},
-    {&RunState::pkgMissing, ExitPackageMissing},
-    {&RunState::bitlockerBlocked, ExitBitLockerBlocked},
-    {&RunState::txtBlocked, ExitTxtBlocked},
-    {&RunState::noDowngrade, ExitNoDowngrade},
-    {&RunState::incorrectTargetSystem, ExitIncorrectTargetSystem},
+    {&RunState::notSupportedOs, {59, ExitStyle::Autonomic, "OS not supported"}},
+    {&RunState::notSupportedSubSys, {60, ExitStyle::Autonomic, "subsystem not supported"}},
+    {&RunState::kernelModuleMissing, {22, ExitStyle::Autonomic, "kernel module missing"}},
+    {&RunState::pkgMissing, {21, ExitStyle::Autonomic, "package missing"}},
+    {&RunState::bitlockerBlocked, {23, ExitStyle::Autonomic, "BitLocker blocked"}},
+    {&RunState::txtBlocked, {24, ExitStyle::Autonomic, "TXT blocked"}},
+    {&RunState::noDowngrade, {63, ExitStyle::Autonomic, "no downgrade"}},
+    {&RunState::incorrectTargetSystem, {17, ExitStyle::Autonomic, "incorrect target system"}},
 }};
+
+/// The entry of `code` among the exit codes of the style (kExitCodes and the
+/// special outcomes'); null when a finished run of the style never gives it.
+const ExitCodeEntry* FindExitCode(std::uint32_t code, bool autonomic);
 
 /// True when any special outcome has been set.
 bool AnySpecialOutcome(const RunState& run);

@@ -1,7 +1,6 @@
 #include "run/text.h"
 
 #include <cctype>
-#include <cstdio>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -46,18 +45,24 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
 }
 
 void AppendShown(std::string* line, char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-        *line += escaped;
-    } else {
+    if (ShownAsIs(c)) {
         *line += c;
+        return;
     }
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    const auto byte = static_cast<unsigned char>(c);
+    const char escaped[] = {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+    line->append(escaped, sizeof escaped);
 }
 
 std::string ShownOnOneLine(const std::string& text) {
     std::string line;
-    for (const char c : text) AppendShown(&line, c);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // Bytes shown as they are go on in one piece.
+        const std::size_t start = i;
+        while (i < text.size() && ShownAsIs(text[i])) ++i;
+        line.append(text, start, i - start);
+        if (i < text.size()) AppendShown(&line, text[i]);
+    }
     return line;
 }

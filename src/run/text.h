@@ -30,5 +30,10 @@ std::string JoinPath(const std::string& directory, const std::string& name);
 /// line end too) as \xHH, so that nothing in it moves a terminal's cursor or
 /// hides what stands before it.
 std::string ShownOnOneLine(const std::string& text);
+/// True when ShownOnOneLine shows the byte `c` as it is: no control byte.
+inline bool ShownAsIs(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte != 0x7F;
+}
 /// Appends the byte `c` to `line` as ShownOnOneLine shows it.
 void AppendShown(std::string* line, char c);

@@ -70,7 +70,7 @@ int WriteTransformed(const ScrambleRequest& request, std::uint64_t size, std::ui
     // An empty body gives 6 and writes nothing, which is right for a marker
     // alone. A body whose input ends early (a file that shrank or could not be
     // read) gives 5 and a failed write 10.
-    const std::int32_t body = MarkedFileCopier::TransformBody(input, output, count, type, scramble ? 1 : 0);
+    const std::int32_t body = MarkedFileCopier::TransformBody(input, output, count, type);
     const int readError = body == kCopyCannotOpen && std::ferror(input) != 0 ? platform::StreamErrorCode() : 0;
     int writeError = body == kCopyTransformFailed ? platform::StreamErrorCode() : 0;
     if (writeError == 0 && scramble && body == kCopyDone && !MarkedFileCopier::WriteMarker(output, type)) {

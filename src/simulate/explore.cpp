@@ -64,7 +64,7 @@ void AddRunState(std::string* key, const RunState& run) {
     for (const bool flag :
          {run.notSupportedOs, run.notSupportedSubSys, run.kernelModuleMissing, run.pkgMissing, run.bitlockerBlocked,
           run.txtBlocked, run.noDowngrade, run.incorrectTargetSystem, run.delayedReboot, run.noAdequateHw,
-          run.notOmitFlags, run.endedAtOnce, run.logFile != nullptr}) {
+          run.notOmitFlags, run.endedAtOnce, run.logFile != platform::kNoLogFile}) {
         key->push_back(flag ? '1' : '0');
     }
     AddOptionalText(key, run.fwPath);
@@ -105,6 +105,7 @@ public:
     Explorer(const SimulateOptions& options, Exploration* exploration)
         : options_(options),
           out_(*exploration),
+          chosen_{options.notFound, options.codes},
           argv_(RunnerWords(options)),
           keptApart_{1, static_cast<std::uint32_t>(platform::kInterpreterNotFoundAnswer)},
           stop_([this](const SectionLine& line) { return StopBefore(line); }),
@@ -153,7 +154,7 @@ private:
     // The class's code for the command that branches; a pinned code, or 0
     // where a run goes on that the exploration no longer branches.
     platform::CommandAnswer Answer(const std::string& commandLine) const {
-        if (const std::optional<platform::CommandAnswer> pinned = PinnedAnswer(options_, currentLine_, commandLine))
+        if (const std::optional<platform::CommandAnswer> pinned = chosen_.Pick(currentLine_, commandLine))
             return *pinned;
         platform::CommandAnswer answer;
         if (currentLine_ == branchLine_) answer.code = static_cast<std::int32_t>(answer_);
@@ -167,7 +168,7 @@ private:
         currentLine_ = LineOf(line.start);
         const PreparedCommand prepared = PrepareCommand(run_, RecordText(job_.text.data + line.start, line.length));
         if (prepared.flagCommand || prepared.skippedByMode || prepared.skippedUnderMiniNT) return false;
-        if (PinnedAnswer(options_, currentLine_, prepared.command)) return false;
+        if (chosen_.Pick(currentLine_, prepared.command)) return false;
         stoppedCommand_ = prepared.command;
         return true;
     }
@@ -214,7 +215,7 @@ private:
                 std::string directory) const {
         State state;
         state.run = run_;
-        state.run.logFile = nullptr;
+        state.run.logFile = platform::kNoLogFile;
         state.run.journal = nullptr;
         state.run.argc = 0;
         state.run.argv = nullptr;
@@ -465,6 +466,8 @@ private:
 
     const SimulateOptions& options_;
     Exploration& out_;
+    /// The answers the options pin: the exploration never branches on them.
+    const ChosenAnswers chosen_;
     RunnerArgv argv_;
     const std::vector<std::uint32_t> keptApart_;
     const WalkStop stop_;

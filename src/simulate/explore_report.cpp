@@ -6,7 +6,7 @@
 #include "run/json_text.h"
 #include "run/text.h"
 #include "simulate/named_codes.h"
-#include "simulate/simulation.h"
+#include "simulate/simulate_report.h"
 
 namespace {
 

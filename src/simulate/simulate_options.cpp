@@ -20,7 +20,19 @@ enum SimulateOption {
     MaxStates,
 };
 
-const char* const kServiceStates[] = {"missing", "stopped", "running", "stop_pending"};
+// The agent service each word of --service stands for.
+struct ServiceStateWord {
+    const char* word;
+    bool present;
+    platform::ServiceState state;
+    bool stopPending;
+};
+const ServiceStateWord kServiceStates[] = {
+    {"missing", false, platform::ServiceState::Stopped, false},
+    {"stopped", true, platform::ServiceState::Stopped, false},
+    {"running", true, platform::ServiceState::Running, false},
+    {"stop_pending", true, platform::ServiceState::Stopped, true},
+};
 
 bool AllDigits(const std::string& text) {
     if (text.empty()) return false;
@@ -74,15 +86,19 @@ std::string TakeOption(SimulateOption option, const std::string& value, Simulate
         break;
     }
     case Service: {
-        bool known = false;
-        for (const char* state : kServiceStates) known = known || value == state;
-        if (!known) return "--service: unknown state " + value;
-        options->service = value;
+        const ServiceStateWord* named = nullptr;
+        for (const ServiceStateWord& state : kServiceStates) {
+            if (value == state.word) named = &state;
+        }
+        if (named == nullptr) return "--service: unknown state " + value;
+        options->service.present = named->present;
+        options->service.state = named->state;
+        options->service.stopPending = named->stopPending;
         break;
     }
     case ServiceBinary:
         if (value.empty()) return "--service-binary needs a path";
-        options->serviceBinary = value;
+        options->service.binary = value;
         break;
     case NoRestartPrivilege: options->noRestartPrivilege = true; break;
     case Runs:
@@ -160,9 +176,7 @@ const ToolDescription& SimulateTool() {
         "the report's form (default text)",
         {
             {kSimulateExitSimulated, "the job was simulated, whatever its outcome"},
-            {kSimulateExitReportFailed,
-             "the report is incomplete: standard output failed, memory ran out, or the machine changed "
-             "while the job was simulated"},
+            {kSimulateExitReportFailed, "the report is incomplete: standard output failed, or memory ran out"},
             {kSimulateExitTooManyStates, "--explore met more distinct states than --max-states allows"},
         },
         kSimulateExitReportFailed,

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/simulated/simulated_machine.h"
 #include "tools/tool_command_line.h"
 
 /// A selector and the return code of the commands it picks.
@@ -29,8 +30,7 @@ struct SimulateOptions {
     bool preinstall = false;
     /// Registry values: "KEY\NAME" and its data.
     std::vector<std::pair<std::string, std::string>> registry;
-    std::string service = "missing";  ///< missing, stopped, running or stop_pending
-    std::string serviceBinary;
+    platform::SimulatedService service;  ///< as --service and --service-binary give it; missing by default
     bool noRestartPrivilege = false;
     int runs = 10;
     bool runsGiven = false;  ///< --runs was given; the explorer's default is kExploreRuns
@@ -42,7 +42,7 @@ struct SimulateOptions {
 
 /// The simulator's exit codes (and kToolExitUsage, every tool's).
 constexpr int kSimulateExitSimulated = 0;      ///< whatever the job's outcome
-constexpr int kSimulateExitReportFailed = 1;   ///< the report did not reach standard output whole, or cannot be trusted
+constexpr int kSimulateExitReportFailed = 1;   ///< the report did not reach standard output whole
 constexpr int kSimulateExitTooManyStates = 2;  ///< the explorer met more distinct states than --max-states
 
 /// The simulator's options, usage and exit codes.

@@ -56,8 +56,9 @@ TEST(SimulateOptions, ReadsEveryOptionAndTakesTheWordsBehindTheSeparatorAsTheySt
     ASSERT_EQ(options.registry.size(), 1u);
     EXPECT_EQ(options.registry[0].first, "SOFTWARE\\Suite\\Path");
     EXPECT_EQ(options.registry[0].second, "C:\\S=1");
-    EXPECT_EQ(options.service, "stop_pending");
-    EXPECT_EQ(options.serviceBinary, "C:\\agent.exe");
+    EXPECT_TRUE(options.service.present && options.service.stopPending);
+    EXPECT_EQ(options.service.state, platform::ServiceState::Stopped);
+    EXPECT_EQ(options.service.binary, "C:\\agent.exe");
     EXPECT_EQ(options.runs, 3);
     EXPECT_TRUE(options.runsGiven && options.explore);
     EXPECT_EQ(options.maxStates, 5000u);
@@ -65,6 +66,28 @@ TEST(SimulateOptions, ReadsEveryOptionAndTakesTheWordsBehindTheSeparatorAsTheySt
     EXPECT_FALSE(defaults.runsGiven || defaults.explore);
     EXPECT_EQ(defaults.maxStates, kDefaultMaxStates);
     EXPECT_EQ(options.words, (std::vector<std::string>{"autonomic", "--code", "-d"}));
+}
+
+TEST(SimulateOptions, EachServiceWordSetsTheAgentServiceOnce) {
+    const struct {
+        std::vector<const char*> words;
+        bool present;
+        platform::ServiceState state;
+        bool stopPending;
+    } cases[] = {
+        {{"--", "x"}, false, platform::ServiceState::Stopped, false},
+        {{"--service", "missing", "--", "x"}, false, platform::ServiceState::Stopped, false},
+        {{"--service", "stopped", "--", "x"}, true, platform::ServiceState::Stopped, false},
+        {{"--service", "running", "--", "x"}, true, platform::ServiceState::Running, false},
+        {{"--service", "stop_pending", "--", "x"}, true, platform::ServiceState::Stopped, true},
+    };
+    for (const auto& c : cases) {
+        SimulateOptions options;
+        ASSERT_EQ(Parse(c.words, &options), "") << c.words[1];
+        EXPECT_EQ(options.service.present, c.present) << c.words[1];
+        EXPECT_EQ(options.service.state, c.state) << c.words[1];
+        EXPECT_EQ(options.service.stopPending, c.stopPending) << c.words[1];
+    }
 }
 
 TEST(SimulateOptions, AWrongCommandLineIsNamed) {

@@ -1,8 +1,11 @@
 #include "simulate/simulate_report.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "run/codes.h"
 #include "run/json_text.h"
+#include "run/run_state.h"
 #include "run/text.h"
 #include "simulate/named_codes.h"
 
@@ -41,17 +44,56 @@ std::string GivenText(const SimulatedRunReport& run, std::size_t line) {
 // How much shown text is gathered before it is written.
 constexpr std::size_t kShownPiece = 65536;
 
+std::string LineText(const std::vector<char>& text, std::size_t start, std::size_t end) {
+    std::size_t stop = end;
+    if (stop > start && text[stop - 1] == '\r') --stop;
+    return std::string(text.data() + start, stop - start);
+}
+
 }  // namespace
+
+void VisitChangedLines(const std::vector<char>& before, const std::vector<char>& after,
+                       const std::function<void(const JournalChange&)>& visit) {
+    if (before.size() != after.size()) return;
+    std::size_t line = 1;
+    for (std::size_t start = 0; start < before.size(); ++line) {
+        const void* found = std::memchr(before.data() + start, '\n', before.size() - start);
+        const std::size_t end = found != nullptr
+                                    ? static_cast<std::size_t>(static_cast<const char*>(found) - before.data())
+                                    : before.size();
+        if (std::memcmp(before.data() + start, after.data() + start, end - start) != 0) {
+            visit({line, LineText(before, start, end), LineText(after, start, end)});
+        }
+        start = end + 1;
+    }
+}
+
+std::string ExitCodeMeaning(std::uint32_t exitCode, bool autonomic, bool endedAtOnce) {
+    if (endedAtOnce) return kEndedAtOnce.meaning;
+    const bool pending = !autonomic && (exitCode & DelayedRebootBit) != 0;
+    const ExitCodeEntry* entry = FindExitCode(pending ? exitCode & ~DelayedRebootBit : exitCode, autonomic);
+    if (entry == nullptr) return "an exit code the runner does not give";
+    return std::string(entry->meaning) + (pending ? ", a delayed restart pending" : "");
+}
 
 void ShownLines::Put(std::FILE* out, const char* bytes, std::size_t size) {
     std::string shown;
-    for (std::size_t i = 0; i < size; ++i) {
+    for (std::size_t i = 0; i < size;) {
         const char c = bytes[i];
         if (heldReturn_ && c != '\n') AppendShown(&shown, '\r');
         heldReturn_ = c == '\r';
-        if (c == '\n') shown += '\n';
-        else if (!heldReturn_) AppendShown(&shown, c);
         atLineStart_ = c == '\n';
+        // Bytes shown as they are go on in one piece.
+        std::size_t end = i;
+        while (end < size && end - i < kShownPiece && ShownAsIs(bytes[end])) ++end;
+        if (end > i) {
+            shown.append(bytes + i, end - i);
+            i = end;
+        } else {
+            if (c == '\n') shown += '\n';
+            else if (!heldReturn_) AppendShown(&shown, c);
+            ++i;
+        }
         if (shown.size() >= kShownPiece) {
             ::Put(out, shown);
             shown.clear();
@@ -86,9 +128,10 @@ void SimulationText::EndRun(const SimulatedRunReport& run) {
     lines_.End(out_);
     std::fputs("-- journal\n", out_);
     bool changed = false;
-    if (run.journalBefore != nullptr) {
-        VisitChangedLines(*run.journalBefore, *run.journalAfter, [&](const JournalChange& change) {
-            std::fprintf(out_, "%s:%zu: ", ShownOnOneLine(run.journalName).c_str(), change.line);
+    if (run.journalAfter != nullptr) {
+        const std::string name = ShownOnOneLine(run.journalName);
+        VisitChangedLines(run.journalBefore, *run.journalAfter, [&](const JournalChange& change) {
+            std::fprintf(out_, "%s:%zu: ", name.c_str(), change.line);
             Put(out_, ShownOnOneLine(change.before));
             std::fputs(" -> ", out_);
             Put(out_, ShownOnOneLine(change.after));
@@ -132,8 +175,8 @@ void SimulationJson::Console(const char* bytes, std::size_t size) { WriteJsonStr
 void SimulationJson::EndRun(const SimulatedRunReport& run) {
     std::fputs("\",\"journal\":[", out_);
     const char* separator = "";
-    if (run.journalBefore != nullptr) {
-        VisitChangedLines(*run.journalBefore, *run.journalAfter, [&](const JournalChange& change) {
+    if (run.journalAfter != nullptr) {
+        VisitChangedLines(run.journalBefore, *run.journalAfter, [&](const JournalChange& change) {
             std::fprintf(out_, "%s{\"line\":%zu,\"before\":", separator, change.line);
             Put(out_, JsonString(change.before));
             std::fputs(",\"after\":", out_);

@@ -4,11 +4,29 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "simulate/simulation.h"
+
+/// A journal line a run changed.
+struct JournalChange {
+    std::size_t line = 0;  ///< 1-based
+    std::string before;    ///< without its line end
+    std::string after;
+};
+
+/// Hands each line that differs between two texts of the same size to
+/// `visit`, in order: its number from 1, and both forms without their line end.
+void VisitChangedLines(const std::vector<char>& before, const std::vector<char>& after,
+                       const std::function<void(const JournalChange&)>& visit);
+
+/// The exit code in words, for the style the run had and whether an omit
+/// item out of range ended it at once.
+std::string ExitCodeMeaning(std::uint32_t exitCode, bool autonomic, bool endedAtOnce);
 
 /// Bytes shown line by line as ShownOnOneLine shows a line, whatever pieces
 /// they come in: each line ends with a line end, the carriage return before a

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,23 +12,16 @@
 #include "platform/simulated/simulated_machine.h"
 #include "simulate/simulate_options.h"
 
-/// A journal line a run changed.
-struct JournalChange {
-    std::size_t line = 0;  ///< 1-based
-    std::string before;    ///< without its line end
-    std::string after;
-};
-
 enum class MachineRestart { None, Pending, Now };
 
-/// How one run ended, as the report shows it. The journal texts are the
-/// simulated machine's own, valid while the run is being reported.
+/// How one run ended, as the report shows it.
 struct SimulatedRunReport {
     std::vector<std::string> words;  ///< the program path and the runner's words
     std::string journalName;         ///< the argument file as the run mapped it; empty when it did not
-    /// The argument file's bytes when the run mapped it and after the run;
-    /// both null when it mapped none.
-    const std::vector<char>* journalBefore = nullptr;
+    /// The argument file's bytes when the run mapped it (none when it mapped
+    /// none), and after the run: the simulated machine's own, valid while the
+    /// run is being reported; null when it mapped none.
+    std::vector<char> journalBefore;
     const std::vector<char>* journalAfter = nullptr;
     std::uint32_t exitCode = 0;
     bool autonomic = false;    ///< the style the words chose
@@ -40,10 +32,9 @@ struct SimulatedRunReport {
     std::map<std::size_t, std::int32_t> givenCodes;
 };
 
-/// Takes the report piece by piece as the simulation goes, the run log and the
-/// console as the run writes them, so that no part of a long job's report is
-/// held. For each run: BeginRun, its whole log, EndLog, its whole console,
-/// EndRun.
+/// Takes the report piece by piece as the simulation goes, the run log as the
+/// run writes it, so that a long job's log is never held. For each run:
+/// BeginRun, its whole log, EndLog, its whole console, EndRun.
 class SimulationWriter {
 public:
     virtual ~SimulationWriter() = default;
@@ -63,13 +54,23 @@ public:
     virtual void End(const std::vector<char>* journal, bool stoppedByLimit) = 0;
 };
 
-/// The answer --not-found or --code gives for the command that the record on
-/// `line` hands to the interpreter: the first not-found selector that picks
-/// it, else the first code; empty when none picks it (the command returns 0).
-std::optional<platform::CommandAnswer> PinnedAnswer(const SimulateOptions& options, std::size_t line,
-                                                    const std::string& commandLine);
+/// The interpreter's answers --not-found and --code choose, as the machine
+/// holds its own copy of them: the first not-found selector that picks a
+/// command, else the first code.
+struct ChosenAnswers {
+    std::vector<std::string> notFound;
+    std::vector<CodeChoice> codes;
+
+    /// The answer for the command that the record on `line` hands to the
+    /// interpreter; empty when no selector picks it (the command returns 0).
+    std::optional<platform::CommandAnswer> Pick(std::size_t line, const std::string& commandLine) const;
+    /// The picked answer, noted as given in the run's record
+    /// (SimulatedRun::givenCodes); 0 when none picks the command.
+    platform::CommandAnswer operator()(std::size_t line, const std::string& commandLine) const;
+};
+
 /// Sets the simulated machine up as the options describe it, holding nothing
-/// of an earlier simulation.
+/// of an earlier simulation and nothing of the options but its own copies.
 void SetUpMachine(const SimulateOptions& options);
 /// The runner's program path and words as the options give them.
 std::vector<std::string> RunnerWords(const SimulateOptions& options);
@@ -85,21 +86,8 @@ struct RunnerArgv {
     std::vector<char*> argv;  ///< into `texts`, then a null pointer
 };
 
-/// Runs the job as the options describe and hands it to `writer`. Changes
-/// nothing on the machine; the current directory is the same afterwards.
-/// What the runs write to standard error goes to the simulator's.
-///
-/// A run that prints is simulated twice from the same start, its log handed
-/// on the first time and its console the second, as both are written at once.
-/// False when a second time did not end as the first (the real machine
-/// changed meanwhile): that run's log and console may not belong together.
-bool Simulate(const SimulateOptions& options, SimulationWriter& writer);
-
-/// Hands each line that differs between two texts of the same size to
-/// `visit`, in order: its number from 1, and both forms without their line end.
-void VisitChangedLines(const std::vector<char>& before, const std::vector<char>& after,
-                       const std::function<void(const JournalChange&)>& visit);
-
-/// The exit code in words, for the style the run had and whether an omit
-/// item out of range ended it at once.
-std::string ExitCodeMeaning(std::uint32_t exitCode, bool autonomic, bool endedAtOnce);
+/// Runs the job as the options describe and hands it to `writer`, each run
+/// once: its log as it is written, what it printed once the log has ended.
+/// Changes nothing on the machine; the current directory is the same
+/// afterwards. What the runs write to standard error goes to the simulator's.
+void Simulate(const SimulateOptions& options, SimulationWriter& writer);

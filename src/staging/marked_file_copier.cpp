@@ -122,9 +122,9 @@ std::int32_t MarkedFileCopier::CopyStreams(const char* source, const char* desti
     bool whole = streamSize == lastSize;
     if (markerType != 0) {
         const std::uint64_t count = streamSize > kMarkerLength ? streamSize - kMarkerLength : 0;
-        whole = whole && TransformBody(input, output, count, markerType, 0) == kCopyDone;
+        whole = whole && TransformBody(input, output, count, markerType) == kCopyDone;
     } else if (mode != 0) {
-        whole = whole && TransformBody(input, output, streamSize, mode, 1) == kCopyDone && WriteMarker(output, mode);
+        whole = whole && TransformBody(input, output, streamSize, mode) == kCopyDone && WriteMarker(output, mode);
     } else {
         whole = whole && CopyBlocks(input, output) == streamSize;
     }
@@ -152,10 +152,10 @@ std::uint32_t MarkedFileCopier::MarkerKind(const unsigned char* tenBytes) {
 }
 
 std::int32_t MarkedFileCopier::TransformBody(std::FILE* input, std::FILE* output, std::uint64_t count,
-                                             std::uint32_t type, std::uint32_t append) {
+                                             std::uint32_t type) {
     if (input == nullptr || output == nullptr) return kCopyCannotOpen;
     if (count == 0) return kCopyNothingToTransform;
-    if ((type != 1 && type != 2) || append > 1) return kCopyTransformFailed;
+    if (type != 1 && type != 2) return kCopyTransformFailed;
     std::clearerr(input);
     std::clearerr(output);
     if (!SeekTo(input, 0)) return kCopyCannotOpen;

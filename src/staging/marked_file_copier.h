@@ -72,9 +72,8 @@ public:
     /// stream is not open or the input gives fewer than `count` bytes (it ended
     /// early or a read failed: nothing is invented for them);
     /// kCopyNothingToTransform when `count` is 0; kCopyTransformFailed for a
-    /// type not 1 or 2, `append` above 1, or a write that failed.
-    static std::int32_t TransformBody(std::FILE* input, std::FILE* output, std::uint64_t count, std::uint32_t type,
-                                      std::uint32_t append);
+    /// type not 1 or 2, or a write that failed.
+    static std::int32_t TransformBody(std::FILE* input, std::FILE* output, std::uint64_t count, std::uint32_t type);
     /// Writes the marker of type 1 or 2 at the output's position; nothing for
     /// any other type. True when the whole marker was written.
     static bool WriteMarker(std::FILE* output, std::uint32_t type);

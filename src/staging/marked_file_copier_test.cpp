@@ -179,7 +179,7 @@ TEST_F(MarkedFileCopierTest, TransformBodyRefusesAnInputThatEndsEarly) {
         std::FILE* output = std::fopen(PathOf("output").c_str(), "wb");
         ASSERT_NE(input, nullptr);
         ASSERT_NE(output, nullptr);
-        EXPECT_EQ(MarkedFileCopier::TransformBody(input, output, c.count, c.type, 0), c.result) << c.name;
+        EXPECT_EQ(MarkedFileCopier::TransformBody(input, output, c.count, c.type), c.result) << c.name;
         std::fclose(input);
         std::fclose(output);
         if (c.result == 0) {
@@ -194,11 +194,10 @@ TEST_F(MarkedFileCopierTest, TransformBodyResults) {
     std::FILE* output = std::fopen(PathOf("output").c_str(), "wb");
     ASSERT_NE(input, nullptr);
     ASSERT_NE(output, nullptr);
-    EXPECT_EQ(MarkedFileCopier::TransformBody(nullptr, output, 3, 1, 0), 5);
-    EXPECT_EQ(MarkedFileCopier::TransformBody(input, nullptr, 3, 1, 0), 5);
-    EXPECT_EQ(MarkedFileCopier::TransformBody(input, output, 0, 1, 0), 6);
-    EXPECT_EQ(MarkedFileCopier::TransformBody(input, output, 3, 3, 0), 10);
-    EXPECT_EQ(MarkedFileCopier::TransformBody(input, output, 3, 1, 2), 10);
+    EXPECT_EQ(MarkedFileCopier::TransformBody(nullptr, output, 3, 1), 5);
+    EXPECT_EQ(MarkedFileCopier::TransformBody(input, nullptr, 3, 1), 5);
+    EXPECT_EQ(MarkedFileCopier::TransformBody(input, output, 0, 1), 6);
+    EXPECT_EQ(MarkedFileCopier::TransformBody(input, output, 3, 3), 10);
     EXPECT_FALSE(MarkedFileCopier::WriteMarker(output, 3));
     std::fclose(input);
     std::fclose(output);

@@ -1,7 +1,6 @@
 #include "staging/staging_set.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +31,14 @@ protected:
                 text.replace(at, from.size(), to);
             }
         }
+        return text;
+    }
+
+    /// What the run log `name` holds, each line end as a line feed (the log
+    /// is written in text mode).
+    std::string Logged(const std::string& name) const {
+        std::string text = ReadFile(name);
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
         return text;
     }
 
@@ -148,15 +155,16 @@ TEST_F(StagingSetTest, FiftyFilesFitAndAFiftyFirstFailsTheRun) {
     for (bool autonomic : {false, true}) {
         RunState run;
         run.autonomic = autonomic;
-        run.logFile = std::fopen(PathOf("log").c_str(), "wb");
-        ASSERT_NE(run.logFile, nullptr);
+        const std::string log = autonomic ? "autonomic.log" : "plain.log";
+        run.logFile = platform::OpenLogFile(PathOf(log).c_str());
+        ASSERT_NE(run.logFile, platform::kNoLogFile);
         std::string bytes = Expand(text);
         EXPECT_EQ(ReadBasicParameters(run, TextView{bytes.data(), bytes.size()}, PathOf("fw")),
                   autonomic ? static_cast<std::uint32_t>(CodeAutonomicFailure) : ErrRuntimeSection);
-        std::fclose(run.logFile);
+        platform::CloseLogFile(run.logFile);
         EXPECT_FALSE(run.fwPath);
         EXPECT_TRUE(run.stagedFiles.empty());
-        EXPECT_EQ(ReadFile("log"), "ERROR more than 50 files in " + PathOf("fw") + "\n");
+        EXPECT_EQ(Logged(log), "ERROR more than 50 files in " + PathOf("fw") + "\n");
     }
 }
 
@@ -178,10 +186,10 @@ TEST_F(StagingSetTest, CleanupReleasesEverythingAlsoWhenKeeping) {
     run.fwPath = PathOf("fw");
     run.execPath = PathOf("work");
     run.stagedFiles = {"w.bin"};
-    run.logFile = std::fopen(PathOf("log").c_str(), "wb");
-    ASSERT_NE(run.logFile, nullptr);
+    run.logFile = platform::OpenLogFile(PathOf("log").c_str());
+    ASSERT_NE(run.logFile, platform::kNoLogFile);
     EXPECT_EQ(CleanupFiles(run, true), 0u);
-    std::fclose(run.logFile);
+    platform::CloseLogFile(run.logFile);
     EXPECT_EQ(ReadFile("log"), "");
     EXPECT_TRUE(Exists("work/w.bin"));
     EXPECT_FALSE(run.fwPath);

@@ -155,10 +155,11 @@ std::size_t WriteStream(std::FILE* stream, const void* data, std::size_t size) {
     if (Fails("write")) return std::fwrite(data, 1, size / 2, stream);
     return std::fwrite(data, 1, size, stream);
 }
-std::FILE* OpenLogFile(const char* name) { return Fails("open log") ? nullptr : std::fopen(name, "a+"); }
-void CloseLogFile(std::FILE* log) { std::fclose(log); }
-std::FILE* StandardOutput() { return stdout; }
-std::FILE* StandardError() { return stderr; }
+LogFile OpenLogFile(const char*) { return Fails("open log") ? kNoLogFile : kFakeLog; }
+void WriteLog(LogFile, std::string_view bytes, bool) { Fake().log += bytes; }
+void CloseLogFile(LogFile) {}
+void WriteConsole(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+void WriteError(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stderr); }
 
 int OpenMachineKey(const char* keyPath, std::uint32_t, RegistryKey* key) {
     if (Fails("open key")) return Record(std::string("open key ") + keyPath, 5);

@@ -41,6 +41,9 @@ struct FakePlatform {
     /// the file has, so a sanitizer sees any access past its end); an empty file
     /// cannot be mapped (EINVAL), as on the host layer.
     std::optional<std::vector<char>> argumentFile;
+    /// What the run wrote to its log (kFakeLog), whether opened by the run or
+    /// handed to it.
+    std::string log;
     /// Registry values ("Path") by key path; any other key is missing.
     std::map<std::string, std::string> registryPaths;
 
@@ -60,6 +63,9 @@ struct FakePlatform {
     /// Back to no calls and every result 0.
     void Reset() { *this = FakePlatform(); }
 };
+
+/// The run log the fake opens: what is written to it goes to Fake().log.
+constexpr platform::LogFile kFakeLog = 5;
 
 /// The one fake every platform function of the test binary reports to.
 FakePlatform& Fake();

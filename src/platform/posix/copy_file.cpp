@@ -16,6 +16,7 @@
 #include "platform/posix/copy_target.h"
 #include "platform/posix/reading/file_checks.h"
 #include "platform/posix/reading/share_lock.h"
+#include "platform/posix/run_log.h"
 #include "platform/windows_errors.h"
 
 namespace platform {

@@ -12,6 +12,7 @@
 #include "platform/posix/copy_target.h"
 #include "platform/posix/reading/file_checks.h"
 #include "platform/posix/reading/share_lock.h"
+#include "platform/posix/run_log.h"
 #include "platform/windows_errors.h"
 
 namespace platform {
@@ -19,7 +20,7 @@ namespace platform {
 int RemoveFile(const char* path) {
     const int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (descriptor >= 0) {
-        const bool held = IsHeld(descriptor);
+        const bool held = HeldByShareLock(descriptor) || IsRunLog(descriptor);
         close(descriptor);
         if (held) return kErrorSharingViolation;
     }
@@ -34,6 +35,10 @@ int ProbeFileSize(const char* path, bool createIfMissing, std::uint64_t* size) {
     const int descriptor =
         createIfMissing ? OpenReplacingLink(path, kProbeOpenFlags | O_CREAT, 0666) : open(path, kProbeOpenFlags);
     if (descriptor < 0) return errno;
+    if (IsRunLog(descriptor)) {
+        close(descriptor);
+        return kErrorSharingViolation;
+    }
     return ProbeOpenFile(descriptor, size);
 }
 

@@ -25,12 +25,12 @@ const char kStopPending[] = "stop_pending";
 
 // A manager handle holds the services directory (empty without one), a service
 // handle the service's own directory.
-struct SimulatedHandle {
+struct StandInHandle {
     std::string directory;
 };
 
 const std::string& DirectoryOf(ServiceHandle handle) {
-    return reinterpret_cast<const SimulatedHandle*>(handle)->directory;
+    return reinterpret_cast<const StandInHandle*>(handle)->directory;
 }
 
 // The file's text without one trailing line feed. 0 or the errno value.
@@ -64,7 +64,7 @@ int WriteState(ServiceHandle service, const char* state) {
 
 int OpenServiceManager(ServiceHandle* manager) {
     const char* directory = std::getenv("OSTMERROW_SERVICES");
-    *manager = reinterpret_cast<ServiceHandle>(new SimulatedHandle{directory != nullptr ? directory : ""});
+    *manager = reinterpret_cast<ServiceHandle>(new StandInHandle{directory != nullptr ? directory : ""});
     return 0;
 }
 
@@ -74,7 +74,7 @@ int OpenNamedService(ServiceHandle manager, const char* name, ServiceHandle* ser
     const std::string directory = root + "/" + name;
     struct stat info = {};
     if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return kErrorServiceDoesNotExist;
-    *service = reinterpret_cast<ServiceHandle>(new SimulatedHandle{directory});
+    *service = reinterpret_cast<ServiceHandle>(new StandInHandle{directory});
     return 0;
 }
 
@@ -109,7 +109,7 @@ int QueryServiceBinaryPath(ServiceHandle service, void* buffer, std::uint32_t bu
     return WriteServiceConfiguration(path, buffer, bufferSize, binaryPath);
 }
 
-void CloseServiceHandle(ServiceHandle handle) { delete reinterpret_cast<SimulatedHandle*>(handle); }
+void CloseServiceHandle(ServiceHandle handle) { delete reinterpret_cast<StandInHandle*>(handle); }
 
 void SleepMilliseconds(unsigned milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 

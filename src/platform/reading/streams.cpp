@@ -1,13 +1,8 @@
-// Reads and writes of file streams: the C library does them alike on every
-// system.
+// Reads of file streams: the C library does them alike on every system.
 #include "platform/platform.h"
 
 namespace platform {
 
 std::size_t ReadStream(std::FILE* stream, void* data, std::size_t size) { return std::fread(data, 1, size, stream); }
-
-std::size_t WriteStream(std::FILE* stream, const void* data, std::size_t size) {
-    return std::fwrite(data, 1, size, stream);
-}
 
 }  // namespace platform

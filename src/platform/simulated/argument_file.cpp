@@ -9,7 +9,7 @@
 
 namespace platform {
 
-std::vector<char>* OpenJournalBytes() {
+std::vector<char>* FindRunJournal() {
     const auto found = Machine().journals.find(Machine().run.journalKey);
     return found != Machine().journals.end() ? &found->second.bytes : nullptr;
 }
@@ -20,28 +20,28 @@ int OpenArgumentFile(const char* path, bool shareRead, ArgumentFile* file) {
         if (const int refusal = real::ArgumentFileRefusal(path, shareRead)) return refusal;
     }
     Machine().run.journalKey = key;
-    RunParts().journalPath = path;
+    Machine().run.journalPath = path;
     file->file = 1;
     return 0;
 }
 
 int CreateArgumentFileMapping(ArgumentFile* file) {
     SimulatedMachine& machine = Machine();
-    if (OpenJournalBytes() == nullptr) {
+    if (FindRunJournal() == nullptr) {
         SimulatedJournal journal;
-        journal.name = RunParts().journalPath;
+        journal.name = Machine().run.journalPath;
         if (const int error = real::ReadMappedBytes(journal.name.c_str(), &journal.bytes)) return error;
         machine.journals.emplace(machine.run.journalKey, std::move(journal));
     }
     // What the run changes is told by what the file held before it; the
     // records pending then are the ones that may run.
-    machine.run.journalBefore = *OpenJournalBytes();
+    machine.run.journalBefore = *FindRunJournal();
     file->size = machine.run.journalBefore.size();
     return 0;
 }
 
 int MapArgumentFileView(ArgumentFile* file) {
-    file->view = OpenJournalBytes()->data();
+    file->view = FindRunJournal()->data();
     return 0;
 }
 

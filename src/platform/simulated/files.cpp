@@ -21,8 +21,8 @@ const NotedFile* Noted(const std::string& key) {
 
 // The files a run holds open, which no copy, probe and no delete reaches.
 bool HeldByRun(const std::string& key) {
-    const SimulatedRunParts& parts = RunParts();
-    return (parts.logOpened && key == parts.logKey) || key == Machine().run.journalKey;
+    const SimulatedRun& run = Machine().run;
+    return (run.logOpened && key == run.logKey) || key == run.journalKey;
 }
 
 bool Exists(const std::string& key, const char* path) {

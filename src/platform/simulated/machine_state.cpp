@@ -2,10 +2,12 @@
 
 #include <map>
 #include <memory>
-#include <new>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/real_machine.h"
+#include "platform/simulated/simulated_parts.h"
 
 namespace platform {
 
@@ -15,8 +17,8 @@ namespace {
 template <typename Part>
 class SetAside {
 public:
-    explicit SetAside(Part& part) : part_(part) { part_.swap(aside_); }
-    ~SetAside() { part_.swap(aside_); }
+    explicit SetAside(Part& part) : part_(part) { std::swap(part_, aside_); }
+    ~SetAside() { std::swap(part_, aside_); }
     SetAside(const SetAside&) = delete;
     SetAside& operator=(const SetAside&) = delete;
 
@@ -24,8 +26,6 @@ private:
     Part& part_;
     Part aside_;
 };
-
-void Discard(const char*, std::size_t) {}
 
 // The path keys remembered, while they are.
 std::unique_ptr<std::unordered_map<std::string, std::string>>& RememberedPathKeys() {
@@ -39,20 +39,22 @@ void AddField(std::string* key, const std::string& field) {
 }
 
 // Every part of the machine a later step may read, but the argument files' bytes.
-std::string KeyOf(const SimulatedMachine& machine, const SimulatedRunParts& parts) {
+std::string KeyOf(const SimulatedMachine& machine) {
     std::string key;
     for (const auto& [file, noted] : machine.files) {
         AddField(&key, file);
         AddField(&key, (noted.exists ? "+" : "-") + noted.name);
     }
-    AddField(&key, std::to_string(machine.servicePresent) + std::to_string(static_cast<int>(machine.serviceState)) +
-                       std::to_string(machine.serviceStopPending) + std::to_string(machine.run.restartedNow) +
-                       std::to_string(parts.logOpened));
-    AddField(&key, machine.serviceBinary);
-    AddField(&key, machine.run.journalKey);
-    AddField(&key, parts.journalPath);
-    AddField(&key, parts.logKey);
-    for (const auto& [name, value] : parts.environment) AddField(&key, name + '=' + value);
+    const SimulatedService& service = machine.service;
+    const SimulatedRun& run = machine.run;
+    AddField(&key, std::to_string(service.present) + std::to_string(static_cast<int>(service.state)) +
+                       std::to_string(service.stopPending) + std::to_string(run.restartedNow) +
+                       std::to_string(run.logOpened));
+    AddField(&key, service.binary);
+    AddField(&key, run.journalKey);
+    AddField(&key, run.journalPath);
+    AddField(&key, run.logKey);
+    for (const auto& [name, value] : run.environment) AddField(&key, name + '=' + value);
     return key;
 }
 
@@ -60,41 +62,21 @@ std::string KeyOf(const SimulatedMachine& machine, const SimulatedRunParts& part
 
 MachineState SaveMachineState() {
     SimulatedMachine& machine = Machine();
-    MachineState state;
-    {
-        const SetAside<std::map<std::string, SimulatedJournal>> journals(machine.journals);
-        const SetAside<std::vector<char>> journalBefore(machine.run.journalBefore);
-        state.machine = machine;
-    }
-    state.parts = RunParts();
-    state.parts.log = state.parts.console = state.parts.errors = nullptr;
-    return state;
+    const SetAside<std::map<std::string, SimulatedJournal>> journals(machine.journals);
+    const SetAside<std::vector<char>> journalBefore(machine.run.journalBefore);
+    const SetAside<RunOutputs> outputs(machine.run.outputs);
+    return machine;
 }
 
-std::FILE* RestoreMachineState(const MachineState& state) {
+LogFile RestoreMachineState(const MachineState& state) {
     SimulatedMachine& machine = Machine();
-    {
-        const SetAside<std::map<std::string, SimulatedJournal>> journals(machine.journals);
-        machine = state.machine;
-    }
-    SimulatedRunParts& parts = RunParts();
-    std::FILE* const log = parts.log;
-    std::FILE* const console = parts.console;
-    std::FILE* const errors = parts.errors;
-    parts = state.parts;
-    parts.console = console;
-    parts.errors = errors;
-    if (!parts.logOpened) {
-        if (log != nullptr) std::fclose(log);
-        LogCapture().Finish();
-        return nullptr;
-    }
-    parts.log = log != nullptr ? log : LogCapture().Open(Discard, true);
-    if (parts.log == nullptr) throw std::bad_alloc();
-    return parts.log;
+    const SetAside<std::map<std::string, SimulatedJournal>> journals(machine.journals);
+    const SetAside<RunOutputs> outputs(machine.run.outputs);
+    machine = state;
+    return RunLogOf(machine.run);
 }
 
-std::string MachineStateKey() { return KeyOf(Machine(), RunParts()); }
+std::string MachineStateKey() { return KeyOf(Machine()); }
 
 void RememberPathKeys(bool remember) {
     RememberedPathKeys().reset(remember ? new std::unordered_map<std::string, std::string> : nullptr);

@@ -20,22 +20,22 @@ namespace {
 // them in file order, so the scan goes on where it stopped; before the first
 // mark it passes over pending lines of other sections.
 std::size_t RunningLine() {
-    SimulatedRunParts& parts = RunParts();
-    const std::vector<char>* journal = OpenJournalBytes();
+    SimulatedRun& run = Machine().run;
+    const std::vector<char>* journal = FindRunJournal();
     if (journal == nullptr) return 0;
-    const std::vector<char>& before = Machine().run.journalBefore;
-    while (parts.scanAt < before.size()) {
-        if (before[parts.scanAt] == '0') {
-            if ((*journal)[parts.scanAt] != '0') parts.runningLine = parts.scanLine;
-            else if (parts.runningLine != 0) break;
+    const std::vector<char>& before = run.journalBefore;
+    while (run.scanAt < before.size()) {
+        if (before[run.scanAt] == '0') {
+            if ((*journal)[run.scanAt] != '0') run.runningLine = run.scanLine;
+            else if (run.runningLine != 0) break;
         }
-        const void* lineFeed = std::memchr(before.data() + parts.scanAt, '\n', before.size() - parts.scanAt);
-        parts.scanAt = lineFeed != nullptr
-                           ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - before.data()) + 1
-                           : before.size();
-        ++parts.scanLine;
+        const void* lineFeed = std::memchr(before.data() + run.scanAt, '\n', before.size() - run.scanAt);
+        run.scanAt = lineFeed != nullptr
+                         ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - before.data()) + 1
+                         : before.size();
+        ++run.scanLine;
     }
-    return parts.runningLine;
+    return run.runningLine;
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ int RunCommandLine(const char* commandLine, int* startError) {
 }
 
 bool GetEnvironmentValue(const char* name, std::string* value) {
-    const auto& changed = RunParts().environment;
+    const auto& changed = Machine().run.environment;
     const auto found = changed.find(name);
     if (found != changed.end()) {
         *value = found->second;
@@ -69,7 +69,7 @@ bool GetEnvironmentValue(const char* name, std::string* value) {
 int PutEnvironmentEntry(const std::string& entry) {
     const std::size_t equals = entry.find('=');
     if (equals == std::string::npos || equals == 0) return EINVAL;
-    RunParts().environment[entry.substr(0, equals)] = entry.substr(equals + 1);
+    Machine().run.environment[entry.substr(0, equals)] = entry.substr(equals + 1);
     return 0;
 }
 

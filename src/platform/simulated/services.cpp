@@ -25,8 +25,8 @@ std::string& OpenedServiceName() {
 
 // The configured program path; empty: "<name>.exe".
 std::string ServiceProgram() {
-    const SimulatedMachine& machine = Machine();
-    return machine.serviceBinary.empty() ? OpenedServiceName() + ".exe" : machine.serviceBinary;
+    const SimulatedService& service = Machine().service;
+    return service.binary.empty() ? OpenedServiceName() + ".exe" : service.binary;
 }
 
 }  // namespace
@@ -37,39 +37,39 @@ int OpenServiceManager(ServiceHandle* manager) {
 }
 
 int OpenNamedService(ServiceHandle /*manager*/, const char* name, ServiceHandle* service) {
-    if (!Machine().servicePresent) return kErrorServiceDoesNotExist;
+    if (!Machine().service.present) return kErrorServiceDoesNotExist;
     OpenedServiceName() = name;
     *service = kServiceHandle;
     return 0;
 }
 
 int QueryServiceState(ServiceHandle /*service*/, ServiceState* state) {
-    SimulatedMachine& machine = Machine();
-    if (machine.serviceStopPending) {
-        machine.serviceStopPending = false;
-        machine.serviceState = ServiceState::Stopped;
+    SimulatedService& service = Machine().service;
+    if (service.stopPending) {
+        service.stopPending = false;
+        service.state = ServiceState::Stopped;
         *state = ServiceState::StopPending;
         return 0;
     }
-    *state = machine.serviceState;
+    *state = service.state;
     return 0;
 }
 
 int StartNamedService(ServiceHandle /*service*/) {
-    SimulatedMachine& machine = Machine();
-    if (machine.serviceStopPending || machine.serviceState == ServiceState::Running) {
+    SimulatedService& service = Machine().service;
+    if (service.stopPending || service.state == ServiceState::Running) {
         return kErrorServiceAlreadyRunning;
     }
-    machine.serviceState = ServiceState::Running;
+    service.state = ServiceState::Running;
     return 0;
 }
 
 int StopNamedService(ServiceHandle /*service*/) {
-    SimulatedMachine& machine = Machine();
-    if (machine.serviceStopPending) return kErrorServiceCannotAcceptControl;
-    if (machine.serviceState != ServiceState::Running) return kErrorServiceNotActive;
-    machine.serviceState = ServiceState::Stopped;
-    machine.serviceStopPending = real::kServiceStopStaysPending;
+    SimulatedService& service = Machine().service;
+    if (service.stopPending) return kErrorServiceCannotAcceptControl;
+    if (service.state != ServiceState::Running) return kErrorServiceNotActive;
+    service.state = ServiceState::Stopped;
+    service.stopPending = real::kServiceStopStaysPending;
     return 0;
 }
 
@@ -78,9 +78,9 @@ int QueryServiceBinaryPath(ServiceHandle /*service*/, void* buffer, std::uint32_
 }
 
 bool HeldByRunningService(const std::string& key) {
-    const SimulatedMachine& machine = Machine();
-    return real::kRunningServiceHoldsItsProgram && machine.servicePresent &&
-           machine.serviceState == ServiceState::Running && SimulatedPathKey(ServiceProgram()) == key;
+    const SimulatedService& service = Machine().service;
+    return real::kRunningServiceHoldsItsProgram && service.present && service.state == ServiceState::Running &&
+           SimulatedPathKey(ServiceProgram()) == key;
 }
 
 void CloseServiceHandle(ServiceHandle) {}

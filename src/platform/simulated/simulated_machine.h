@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/simulated/stream_capture.h"
 
 namespace platform {
 
@@ -43,12 +42,49 @@ struct NotedFile {
     std::string name;     ///< its last part as the run spelt it
 };
 
-/// What one run did that the machine keeps apart from the rest.
+/// The agent service of the simulated machine.
+struct SimulatedService {
+    bool present = false;
+    ServiceState state = ServiceState::Stopped;
+    bool stopPending = false;  ///< a pending stop, reported once as StopPending
+    std::string binary;        ///< the configured program path; empty: "<name>.exe"
+};
+
+/// Takes bytes a run writes, in the order written.
+using OutputSink = std::function<void(const char* bytes, std::size_t size)>;
+
+/// Where a run's output goes as the run writes it: its run log, what it
+/// prints on standard output (the console) and on standard error. The log and
+/// the console get what a file written in text mode would hold (on Windows a
+/// CR LF for each line end), the errors the bytes as written.
+struct RunOutputs {
+    OutputSink log;
+    OutputSink console;
+    OutputSink errors;
+};
+
+/// One run on the machine, from its start as after a boot to its end: what it
+/// did, which the machine keeps apart from the rest, and where its platform
+/// calls stand.
 struct SimulatedRun {
+    RunOutputs outputs;         ///< where the run's log, console and errors go
     bool restartedNow = false;  ///< an immediate restart was started
     /// The argument file this run opened (its key in `journals`), empty when none.
     std::string journalKey;
-    std::vector<char> journalBefore;  ///< its bytes when the run opened it
+    std::string journalPath;          ///< the argument file as the run opened it
+    std::vector<char> journalBefore;  ///< its bytes when the run mapped it
+    bool logOpened = false;
+    std::string logKey;  ///< the run log's path key
+    /// The environment as the run changed it, over the process's own.
+    std::map<std::string, std::string> environment;
+    /// Where the search for the record that runs stands in the argument file:
+    /// the start of a line not yet looked at, and its number.
+    std::size_t scanAt = 0;
+    std::size_t scanLine = 1;
+    std::size_t runningLine = 0;  ///< line of the record started last; 0 for none
+    /// The codes the simulator's user chose for the run's commands, by line
+    /// (a command not found: the interpreter's answer).
+    std::map<std::size_t, std::int32_t> givenCodes;
 };
 
 struct SimulatedMachine {
@@ -60,10 +96,7 @@ struct SimulatedMachine {
     /// key above them exist. Keys are told apart without regard to case.
     std::map<std::string, std::string> registryValues;
     std::set<std::string> registryKeys;  ///< further keys that exist without values
-    bool servicePresent = false;
-    ServiceState serviceState = ServiceState::Stopped;
-    bool serviceStopPending = false;  ///< a pending stop, reported once as StopPending
-    std::string serviceBinary;        ///< the configured program path; empty: "<name>.exe"
+    SimulatedService service;
     bool restartPrivilege = true;
 
     // Kept across runs, as a disk keeps them across a restart.
@@ -76,21 +109,11 @@ struct SimulatedMachine {
 /// The one machine every simulated platform call works on.
 SimulatedMachine& Machine();
 
-/// Where a run's output goes as the run writes it: its run log, what it
-/// prints on standard output (the console) and on standard error.
-struct RunOutputs {
-    OutputSink log;
-    OutputSink console;
-    OutputSink errors;
-};
-
 /// Starts a run on the machine as after a boot: a fresh environment, no
-/// restart, nothing logged; its output goes to `outputs`. Throws
-/// std::bad_alloc when the run's output streams cannot be made.
+/// restart, nothing logged; its output goes to `outputs`.
 void StartSimulatedRun(RunOutputs outputs);
-/// Ends the run: every byte of its output handed on, its streams closed. The
-/// run's record stays in `Machine().run`.
-void FinishSimulatedRun();
+/// Ends the run and gives its record, its outputs let go.
+SimulatedRun FinishSimulatedRun();
 /// The identity of the directory entry `path` names (real::PathIdentity), by
 /// which the machine keeps files: one key whatever path names the entry.
 std::string SimulatedPathKey(const std::string& path);

@@ -1,43 +1,23 @@
 // What the simulated platform's files share beside the machine itself.
 #pragma once
 
-#include <cstddef>
-#include <cstdio>
-#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/simulated/stream_capture.h"
+#include "platform/simulated/simulated_machine.h"
 
 namespace platform {
 
-/// The state of one run that only the platform calls use.
-struct SimulatedRunParts {
-    std::string journalPath;  ///< the argument file as the run opened it
-    bool logOpened = false;
-    std::string logKey;  ///< the run log's path key
-    OutputSink logSink;  ///< where the run log's bytes go once it is opened
-    /// The run's streams while they are open: the log, standard output and
-    /// standard error.
-    std::FILE* log = nullptr;
-    std::FILE* console = nullptr;
-    std::FILE* errors = nullptr;
-    /// The environment as the run changed it, over the process's own.
-    std::map<std::string, std::string> environment;
-    /// Where the search for the record that runs stands in the argument file:
-    /// the start of a line not yet looked at, and its number.
-    std::size_t scanAt = 0;
-    std::size_t scanLine = 1;
-    std::size_t runningLine = 0;  ///< line of the record started last; 0 for none
-};
+/// Hands `bytes` to `sink` as a stream in text mode writes them to its file.
+void HandOnAsText(const OutputSink& sink, std::string_view bytes);
 
-SimulatedRunParts& RunParts();
+/// The bytes of the argument file the run opened, as the machine holds
+/// them; null when it opened none or they are not read yet.
+std::vector<char>* FindRunJournal();
 
-/// Where the run log's stream hands its bytes on.
-StreamCapture& LogCapture();
-
-/// The journal the run has mapped, or null.
-std::vector<char>* OpenJournalBytes();
+/// The run log as `run` holds it: kNoLogFile until the run has opened it.
+LogFile RunLogOf(const SimulatedRun& run);
 
 /// 0 when a run may open the file `path` (identity `key`) for writing, as
 /// the system would let the runner: not a file the run holds, and for a file

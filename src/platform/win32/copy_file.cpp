@@ -7,7 +7,7 @@
 #include "platform/win32/reading/last_error.h"
 #include "platform/win32/reading/wide_path.h"
 #include "platform/win32/replacing_file.h"
-#include "platform/win32/run_log_identity.h"
+#include "platform/win32/run_log.h"
 
 namespace platform {
 

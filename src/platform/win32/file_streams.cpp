@@ -8,7 +8,6 @@
 #include "platform/win32/reading/file_checks.h"
 #include "platform/win32/reading/handle_stream.h"
 #include "platform/win32/reading/wide_path.h"
-#include "platform/win32/run_log_identity.h"
 
 namespace platform {
 
@@ -39,29 +38,6 @@ std::FILE* OpenRegularFile(const char* path, std::uint64_t* size, bool* notRegul
     if (stream == nullptr) _close(descriptor);
     *size = static_cast<std::uint64_t>(length.QuadPart);
     return stream;
-}
-
-// Others may read the run log, and another run may append its block to it;
-// its share mode refuses a delete, and its identity a copy over it or a
-// truncation, with 32 while it is open. Only a plain file of one link: never
-// through a link or junction, never a file whose bytes another name shares.
-std::FILE* OpenLogFile(const char* name) {
-    HANDLE handle = OpenPath(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    if (const int refusal = RunLogRefusal(handle)) {
-        CloseHandle(handle);
-        SetLastError(static_cast<DWORD>(refusal));
-        return nullptr;
-    }
-    std::FILE* log = StreamOfHandle(handle, _O_NOINHERIT | _O_TEXT | _O_APPEND | _O_RDWR, "a+");
-    if (log != nullptr) RememberRunLog(handle);
-    return log;
-}
-
-void CloseLogFile(std::FILE* log) {
-    ForgetRunLog();
-    std::fclose(log);
 }
 
 std::FILE* CreateNewFileStream(const char* path, bool* nameTaken) {

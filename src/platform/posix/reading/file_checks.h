@@ -15,13 +15,9 @@ namespace platform {
 constexpr int kProbeOpenFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
 
 /// The size of the file open on `descriptor`, which it closes: EISDIR for a
-/// directory, 32 for a file the run or another holds (share_lock.h). 0 or
-/// the error code.
+/// directory, 32 for a file a share lock holds (share_lock.h). 0 or the
+/// error code.
 int ProbeOpenFile(int descriptor, std::uint64_t* size);
-
-/// True when the run (its log, share_lock.h) or another process (a share
-/// lock) holds the file open on `descriptor`: the host layer answers 32 then.
-bool IsHeld(int descriptor);
 
 /// Why the run log may not be the entry of `info` (lstat of its name, or fstat
 /// once opened without following a link): ELOOP for a symbolic link, EISDIR

@@ -142,7 +142,7 @@ bool HeldNow(const char* path, bool followLink) {
     struct stat info = {};
     const int descriptor = OpenRegularFileQuietly(path, followLink, &info);
     if (descriptor < 0) return false;
-    const bool held = IsHeld(descriptor);
+    const bool held = HeldByShareLock(descriptor);
     close(descriptor);
     return held;
 }
@@ -163,7 +163,7 @@ int ProbeOpenFile(int descriptor, std::uint64_t* size) {
     int error = 0;
     if (fstat(descriptor, &info) != 0) error = errno;
     else if (S_ISDIR(info.st_mode)) error = EISDIR;
-    else if (IsHeld(descriptor)) error = kErrorSharingViolation;
+    else if (HeldByShareLock(descriptor)) error = kErrorSharingViolation;
     if (error == 0) {
         const off_t end = lseek(descriptor, 0, SEEK_END);
         if (end < 0) error = errno;
@@ -172,8 +172,6 @@ int ProbeOpenFile(int descriptor, std::uint64_t* size) {
     close(descriptor);
     return error;
 }
-
-bool IsHeld(int descriptor) { return HeldByShareLock(descriptor) || IsRunLog(descriptor); }
 
 int RunLogRefusal(const struct stat& info) {
     if (S_ISLNK(info.st_mode)) return ELOOP;

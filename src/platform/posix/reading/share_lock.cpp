@@ -26,12 +26,6 @@ struct flock WholeFile(short type) {
 // flock says EWOULDBLOCK).
 int Refusal(int error) { return (error == EACCES || error == EWOULDBLOCK) ? EAGAIN : error; }
 
-struct FileIdentity {
-    bool known = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-
 // flock has no query, and trying one would take it for a moment, long enough
 // to refuse a run that starts then. The system lists every lock it holds in
 // /proc/locks instead (those of the processes this one can see), each flock
@@ -59,11 +53,6 @@ bool HeldByFlock(int descriptor) {
     return held;
 }
 
-FileIdentity& RunLogIdentity() {
-    static FileIdentity identity;
-    return identity;
-}
-
 }  // namespace
 
 int TakeShareLock(int descriptor) {
@@ -82,20 +71,6 @@ bool HeldByShareLock(int descriptor) {
     struct flock lock = WholeFile(F_WRLCK);
     if (fcntl(descriptor, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK) return true;
     return HeldByFlock(descriptor);
-}
-
-void RememberRunLog(int descriptor) {
-    struct stat info = {};
-    if (fstat(descriptor, &info) != 0) return;
-    RunLogIdentity() = {true, info.st_dev, info.st_ino};
-}
-
-void ForgetRunLog() { RunLogIdentity() = FileIdentity(); }
-
-bool IsRunLog(int descriptor) {
-    const FileIdentity& log = RunLogIdentity();
-    struct stat info = {};
-    return log.known && fstat(descriptor, &info) == 0 && info.st_dev == log.device && info.st_ino == log.inode;
 }
 
 }  // namespace platform

@@ -18,14 +18,4 @@ int TakeShareLock(int descriptor);
 /// holds no lock.
 bool HeldByShareLock(int descriptor);
 
-/// Remembers the file of `descriptor` as the run log this process holds.
-/// Another run may hold the log's lock, and the lock ends with that run: the
-/// file's identity keeps the log out of this run's copies, truncations and
-/// deletes for as long as it is open here.
-void RememberRunLog(int descriptor);
-/// Forgets the run log once it is closed.
-void ForgetRunLog();
-/// True when `descriptor` is open on the run log this process holds.
-bool IsRunLog(int descriptor);
-
 }  // namespace platform

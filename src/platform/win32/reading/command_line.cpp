@@ -1,4 +1,4 @@
-// The program's own command line, read wide, and how its failed writes end.
+// The program's own command line, read wide.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -33,14 +33,5 @@ int ReadOwnCommandLine(int /*argc*/, char** /*argv*/, CommandLineWords* line) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
 }
-
-// Windows finds the standard streams by the handles the process was given,
-// not by the lowest free number: no file the program opens becomes one, and
-// the runtime keeps descriptors 0 to 2 in use, without a handle, when the
-// process has none.
-int OpenMissingStandardStreams() { return 0; }
-
-// A failed write fails as a write: no signal ends the process.
-void LetFailedWritesReturn() {}
 
 }  // namespace platform

@@ -1,10 +1,8 @@
 #include <windows.h>
 
-#include <cstring>
 #include <new>
 #include <string>
 
-#include "platform/extended_length_path.h"
 #include "platform/platform.h"
 #include "platform/real_machine.h"
 #include "platform/win32/reading/last_error.h"
@@ -20,6 +18,8 @@ const char kPathListSeparator = ';';
 // The process of a running service holds its program file open.
 const bool real::kServiceStopStaysPending = true;
 const bool real::kRunningServiceHoldsItsProgram = true;
+
+const char real::kTextModeLineEnd[] = "\r\n";
 
 int LastErrorCode() { return LastError(); }
 
@@ -44,38 +44,6 @@ std::string CurrentDirectory() {
     }
     std::string directory;
     return AnsiName(buffer.c_str(), &directory) == 0 ? directory : std::string();
-}
-
-// The commands inherit the current directory, and neither the command
-// interpreter nor every system starts a program in one past the classic limit
-// (Wine even breaks down starting it). A longer directory is entered under its
-// short name form, which names the same directory; one whose short form is
-// still too long is refused, and the current directory stays as it was.
-int ChangeDirectory(const char* path) {
-    std::wstring extended;
-    if (const int error = ExtendedPath(path, &extended)) return error;
-    // Win32 reads a last part named like a device ("aux.d", "nul") as that
-    // device: the commands would run in the system's device namespace, not in
-    // the directory the path names.
-    if (IsDevicePath(extended) && !IsDevicePath(std::wstring(path, path + std::strlen(path)))) return ERROR_DIRECTORY;
-    try {
-        std::wstring directory = WithoutExtendedPrefix(extended);
-        while (directory.size() > 3 && directory.back() == L'\\') directory.pop_back();
-        if (directory.size() > kMaxCurrentDirectoryLength) {
-            // A short form is never longer than the long one.
-            std::wstring shortForm(extended.size() + 1, L'\0');
-            const DWORD length =
-                GetShortPathNameW(extended.c_str(), &shortForm[0], static_cast<DWORD>(shortForm.size()));
-            if (length == 0) return LastError();
-            if (length >= shortForm.size()) return ERROR_FILENAME_EXCED_RANGE;
-            shortForm.resize(length);
-            directory = WithoutExtendedPrefix(shortForm);
-            if (directory.size() > kMaxCurrentDirectoryLength) return ERROR_FILENAME_EXCED_RANGE;
-        }
-        return SetCurrentDirectoryW(directory.c_str()) ? 0 : LastError();
-    } catch (const std::bad_alloc&) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
 }
 
 int AbsolutePath(const char* path, std::string* absolute) {

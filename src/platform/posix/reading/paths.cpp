@@ -20,6 +20,8 @@ const char kPathListSeparator = ':';
 const bool real::kServiceStopStaysPending = false;
 const bool real::kRunningServiceHoldsItsProgram = false;
 
+const char real::kTextModeLineEnd[] = "\n";
+
 int LastErrorCode() { return errno; }
 
 std::string ErrorText(int code) { return std::strerror(code); }
@@ -43,8 +45,6 @@ std::string CurrentDirectory() {
     std::string directory;
     return ReadCurrentDirectory(&directory) == 0 ? directory : std::string();
 }
-
-int ChangeDirectory(const char* path) { return chdir(path) == 0 ? 0 : errno; }
 
 int AbsolutePath(const char* path, std::string* absolute) {
     if (*path == '/') {
