@@ -12,7 +12,7 @@
 #include "argfile/lookup.h"
 #include "fake/fake_platform.h"
 #include "fuzz_support.h"
-#include "platform/command_path.h"
+#include "platform/command_interpreter.h"
 #include "run/codes.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "fake/fake_platform.h"
 #include "fuzz_support.h"
 #include "job/run_sequence.h"
-#include "platform/command_path.h"
+#include "platform/command_interpreter.h"
 #include "run/codes.h"
 #include "run/run_state.h"
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ostmerrow_version.h"
+#include "platform/command_interpreter.h"
 #include "platform/platform.h"
 #include "registry_fixture.h"
 
@@ -302,7 +303,7 @@ TEST_F(CheckProgram, AFlagLineWithoutAStepBehindItAgreesWithTheRun) {
 // takes one character more than the 8,191 of Windows; the lengths step over it.)
 TEST_F(CheckProgram, ACommandLongerThanTheInterpreterTakesIsAnErrorWhereNothingRuns) {
     WriteFile("fw/none", "");
-    const std::size_t limit = platform::TextRulesOfThisSystem().interpreterLineLimit;
+    const std::size_t limit = platform::InterpreterOfThisSystem().lineLimit;
     const std::string command = Expand("{probe} append ran.txt ran");
     for (const std::size_t length : {limit, limit + 2}) {
         SCOPED_TRACE(length);
@@ -322,7 +323,7 @@ TEST_F(CheckProgram, ACommandLongerThanTheInterpreterTakesIsAnErrorWhereNothingR
 // says the directory is not found where the runner cannot list it, by the
 // UTF-8 bytes where the system reads ANSI text.
 TEST_F(CheckProgram, Utf8TextFindingAgreesWithTheListing) {
-    const bool ansi = !platform::TextRulesOfThisSystem().textIsUtf8;
+    const bool ansi = !platform::InterpreterOfThisSystem().textIsUtf8;
     // The directory "café" as the system names it.
     fs::create_directories(JobDir() / fs::u8path("caf\xC3\xA9"));
     for (const std::string& spelling : {std::string("caf\xC3\xA9"), std::string("caf\xE9")}) {

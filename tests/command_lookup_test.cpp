@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "job_fixture_system.h"
-#include "platform/command_path.h"
+#include "platform/command_interpreter.h"
 #include "platform/platform.h"
 #include "registry_fixture.h"
 
@@ -105,7 +105,7 @@ TEST_F(CommandLookup, AnAnswerThatMayMeanNotFoundStaysOnlyWhenTheProgramExists) 
     InstallTool("my tools/tool");
     InstallTool("Setup Tool 1.0");
     fs::create_directories(JobDir() / "adir");
-    const std::int32_t notFound = platform::kInterpreterNotFoundAnswer;
+    const std::int32_t notFound = platform::InterpreterOfThisSystem().notFoundAnswer;
     const std::string then1 = kThenOne;
     const struct {
         std::string command;
@@ -152,7 +152,7 @@ TEST_F(CommandLookup, AnAnswerThatMayMeanNotFoundStaysOnlyWhenTheProgramExists) 
 // shell's quoting of the first word is its own (host build).
 TEST_F(CommandLookup, AProgramThatRanKeepsItsCodeWhateverFollowsItsFirstWord) {
     InstallTool("tool");
-    const bool shell = platform::kInterpreterNotFoundAnswer == platform::kShellNotFoundAnswer;
+    const bool shell = platform::InterpreterOfThisSystem().interpreter == platform::Interpreter::Shell;
     std::vector<std::string> commands = {
         "{probe} exit 1 /q -x",  // the program part ends at " -": "{probe} exit 1 /q"
         "{probe} exit 1 -x",    "{probe}\texit 1", " {probe} exit 1", "\t tool exit 1" + std::string(kThenOne),

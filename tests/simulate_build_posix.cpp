@@ -1,5 +1,6 @@
 #include "simulate_build.h"
 
+#include "platform/command_interpreter.h"
 #include "platform/platform.h"
 
 std::string CommandEndingWith(std::int32_t code) { return "exit " + std::to_string(code); }
@@ -9,5 +10,5 @@ std::vector<std::int32_t> CodesCarriedWhole() { return {0, 1, 2, 3, 5, 7, 16, 42
 std::int32_t NotFoundAnswer() { return 127; }
 
 std::string CommandPastTheLineLimit() {
-    return CommandEndingWith(0) + " #" + std::string(platform::TextRulesOfThisSystem().interpreterLineLimit, 'x');
+    return CommandEndingWith(0) + " #" + std::string(platform::InterpreterOfThisSystem().lineLimit, 'x');
 }

@@ -22,6 +22,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/command_interpreter.h"
 #include "platform/platform.h"
 #include "simulate_build.h"
 #include "simulate_fixture.h"
@@ -251,7 +252,7 @@ TEST_F(SimulateTest, AppendOnlyFilesAreRefusedAsTheRunnerIsRefused) {
 // A command line longer than the system hands to a program it starts: the
 // interpreter does not start, the runner logs why (E2BIG) and goes on.
 TEST_F(SimulateTest, ACommandLinePastTheSystemsLimitDoesNotStart) {
-    const std::size_t limit = platform::TextRulesOfThisSystem().interpreterLineLimit;
+    const std::size_t limit = platform::InterpreterOfThisSystem().lineLimit;
     const std::string overlong = CommandEndingWith(0) + " #" + std::string(limit, 'x');
     WriteArgFile("{dir}/fw", {"0 000 " + overlong, "0 000 " + CommandEndingWith(3)});
     fs::create_directories(JobDir() / "fw");

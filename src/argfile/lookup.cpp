@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/command_interpreter.h"
 #include "platform/platform.h"
 #include "run/codes.h"
 #include "run/run_log.h"
@@ -30,6 +31,11 @@ bool OnSearchPath(const std::string& name) {
 bool NamesProgram(const std::string& name) {
     if (platform::IsAbsoluteCommandPath(name.c_str())) return Exists(name) || Exists(name + kExeSuffix);
     return OnSearchPath(name) || OnSearchPath(name + kExeSuffix);
+}
+
+// The value of an environment variable that is set, for cmd's expansion.
+bool EnvironmentVariable(const std::string& name, std::string* value) {
+    return platform::GetEnvironmentValue(name.c_str(), value);
 }
 
 // The data of a registry value, held as read.
@@ -86,7 +92,7 @@ bool IsAbsoluteProgramPath(const std::string& programPart) {
 }
 
 bool AnswerMayMeanNotFound(std::int32_t answer) {
-    return answer == kAnswerOfFailure || answer == platform::kInterpreterNotFoundAnswer;
+    return answer == kAnswerOfFailure || answer == platform::InterpreterOfThisSystem().notFoundAnswer;
 }
 
 std::string CommandFirstWord(const std::string& command) {
@@ -98,9 +104,10 @@ bool CommandCanBeFound(const std::string& command) {
     // The command the interpreter runs: cmd strips the quotes of some lines,
     // `call` and `cmd /c` run what follows them, the shell removes its quoting;
     // both pass over the blanks and tabs before it.
-    const std::string runs = platform::InterpreterRunsText(command, NamesProgram);
+    const platform::InterpreterRules interpreter = platform::InterpreterOfThisSystem();
+    const std::string runs = platform::InterpreterRunsText(interpreter, command, NamesProgram, EnvironmentVariable);
     const std::string text = runs.substr(std::min(runs.find_first_not_of(kBlanks), runs.size()));
-    if (platform::IsInterpreterCommand(text)) return true;
+    if (platform::IsInterpreterCommand(interpreter, text)) return true;
     const std::string part = ProgramPart(text);
     if (NamesProgram(part)) return true;
     // The interpreter runs the first word, also where the program part runs

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_interpreter.h"
 #include "platform/command_path.h"
 #include "platform/platform.h"
 #include "run/codes.h"
@@ -56,7 +57,7 @@ TEST(CommandFirstWord, QuotedIsTheProgramPartElseEndsAtTheFirstBlankOrTab) {
 
 TEST(AnswerMayMeanNotFound, OneAndTheInterpretersOwnAnswer) {
     EXPECT_TRUE(AnswerMayMeanNotFound(1));
-    EXPECT_TRUE(AnswerMayMeanNotFound(platform::kInterpreterNotFoundAnswer));
+    EXPECT_TRUE(AnswerMayMeanNotFound(platform::InterpreterOfThisSystem().notFoundAnswer));
     for (const std::int32_t answer : {0, 2, -1, 666, 1 + 256}) EXPECT_FALSE(AnswerMayMeanNotFound(answer)) << answer;
 }
 
@@ -103,9 +104,9 @@ TEST_F(LookupInDirectory, FindsProgramsBareRelativeAbsoluteQuotedAndTheInterpret
     SetPath({In("bin")});
     const std::string longName(3000, 'x');
     const std::int32_t kNotFound = CodeCommandNotFound;
-    const auto namesNothing = [](const std::string&) { return false; };
-    const bool stripsLoneQuote = platform::InterpreterRunsText("\"x", namesNothing) == "x";
-    const bool shellQuoting = platform::InterpreterRunsText("'x'", namesNothing) == "x";
+    // cmd removes a lone quote; the shell removes its own quoting.
+    const bool stripsLoneQuote = platform::InterpreterOfThisSystem().interpreter == platform::Interpreter::Cmd;
+    const bool shellQuoting = !stripsLoneQuote;
     const struct {
         std::string command;
         std::int32_t result;
@@ -156,7 +157,7 @@ TEST_F(LookupInDirectory, FindsProgramsBareRelativeAbsoluteQuotedAndTheInterpret
 TEST_F(LookupInDirectory, KeepsTheAnswerOfAProgramThatExists) {
     Touch("tool");
     SetPath({});
-    const std::int32_t notFound = platform::kInterpreterNotFoundAnswer;
+    const std::int32_t notFound = platform::InterpreterOfThisSystem().notFoundAnswer;
     EXPECT_EQ(LookupCommand("tool /q", notFound), notFound);
     EXPECT_EQ(LookupCommand("missing /q", notFound), CodeCommandNotFound);
     EXPECT_EQ(LookupCommand("exit 1", 1), 1);  // a built-in of both interpreters

@@ -12,17 +12,17 @@ enum CheckOption { Update, Autonomic, Preinstall, Plan, System };
 
 // The rules --system names: windows on every build (on Windows the
 // machine's own, whose code page may be UTF-8), this build's own by its name.
-std::optional<platform::SystemTextRules> NamedSystem(const std::string& name) {
-    const platform::SystemTextRules own = platform::TextRulesOfThisSystem();
-    if (name == own.name) return own;
-    const platform::SystemTextRules windows = platform::WindowsProductRules();
-    if (name == windows.name) return windows;
+std::optional<platform::InterpreterRules> NamedSystem(const std::string& name) {
+    const platform::InterpreterRules own = platform::InterpreterOfThisSystem();
+    if (name == own.system) return own;
+    const platform::InterpreterRules windows = platform::WindowsProductRules();
+    if (name == windows.system) return windows;
     return std::nullopt;
 }
 
 std::string SystemNames() {
-    const std::string own = platform::TextRulesOfThisSystem().name;
-    const std::string windows = platform::WindowsProductRules().name;
+    const std::string own = platform::InterpreterOfThisSystem().system;
+    const std::string windows = platform::WindowsProductRules().system;
     return own == windows ? windows : windows + " or " + own;
 }
 
@@ -65,7 +65,7 @@ std::string TakeCheckOptions(const ToolCommandLine& line, CheckOptions* options)
         case Preinstall: options->preinstall = true; break;
         case Plan: options->plan = true; break;
         case System: {
-            const std::optional<platform::SystemTextRules> system = NamedSystem(given.value);
+            const std::optional<platform::InterpreterRules> system = NamedSystem(given.value);
             if (!system) return "--system takes " + SystemNames() + ": " + given.value;
             options->system = *system;
             break;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/command_interpreter.h"
 #include "tools/tool_command_line.h"
 
 struct CheckOptions {
@@ -14,8 +14,8 @@ struct CheckOptions {
     bool plan = false;        ///< list what the runner does with each record
     bool json = false;        ///< one JSON document instead of compiler-style lines
     /// How the runner's system takes its commands and 8-bit texts: this
-    /// build's own; a test may name another build's.
-    platform::SystemTextRules system = platform::TextRulesOfThisSystem();
+    /// build's own, or the one --system names.
+    platform::InterpreterRules system = platform::InterpreterOfThisSystem();
 };
 
 /// The checker's options, usage and exit codes.

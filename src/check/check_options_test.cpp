@@ -57,17 +57,17 @@ TEST(CheckOptions, RefusesWhatItCannotUse) {
 TEST(CheckOptions, TheSystemIsWindowsOrThisBuildsOwn) {
     CheckOptions windows;
     EXPECT_EQ(Parse({"--system", "windows", "gf.arg"}, &windows), "");
-    EXPECT_STREQ(windows.system.name, "windows");
-    EXPECT_TRUE(windows.system.interpreterStripsQuotes);
-    EXPECT_EQ(windows.system.interpreterLineLimit, platform::kCmdLineLimit);
+    EXPECT_STREQ(windows.system.system, "windows");
+    EXPECT_EQ(windows.system.interpreter, platform::Interpreter::Cmd);
+    EXPECT_EQ(windows.system.lineLimit, platform::kCmdLineLimit);
 
-    const platform::SystemTextRules own = platform::TextRulesOfThisSystem();
-    const bool hostBuild = std::string(own.name) == "host";
+    const platform::InterpreterRules own = platform::InterpreterOfThisSystem();
+    const bool hostBuild = std::string(own.system) == "host";
     CheckOptions host;
     EXPECT_EQ(Parse({"--system", "host", "gf.arg"}, &host), hostBuild ? "" : "--system takes windows: host");
     if (hostBuild) {
-        EXPECT_FALSE(host.system.interpreterStripsQuotes);
-        EXPECT_EQ(host.system.interpreterLineLimit, own.interpreterLineLimit);
+        EXPECT_EQ(host.system.interpreter, platform::Interpreter::Shell);
+        EXPECT_EQ(host.system.lineLimit, own.lineLimit);
         EXPECT_FALSE(windows.system.textIsUtf8);
     }
     CheckOptions other;

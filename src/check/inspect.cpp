@@ -94,11 +94,11 @@ std::size_t PositionInText(const std::string& text, const std::string& runs, std
 
 // True for a command whose code is 0 whatever it meets: `echo` (and cmd's
 // `rem`) with no redirection, pipe or second command on its line.
-bool ReturnsZero(const std::string& command, const platform::SystemTextRules& system) {
+bool ReturnsZero(const std::string& command, const platform::InterpreterRules& system) {
     const std::size_t start = command.find_first_not_of(" \t");
     if (start == std::string::npos || command.find_first_of("<>|&;`", start) != std::string::npos) return false;
     const std::string_view word = platform::FirstWord(std::string_view(command).substr(start), " \t");
-    if (!system.interpreterStripsQuotes) return word == "echo";
+    if (system.interpreter != platform::Interpreter::Cmd) return word == "echo";
     return platform::SameIgnoringCase(word, "echo") || platform::SameIgnoringCase(word, "rem");
 }
 
@@ -558,13 +558,13 @@ private:
         // job starts: the command is at least as long as without it.
         const bool unknownValue = run_.autonomic && prepared.placeholderAt != std::string::npos;
         const std::size_t length = command.size() - (unknownValue ? std::strlen(kPlaceholder) : 0);
-        if (length > system_.interpreterLineLimit) {
+        if (length > system_.lineLimit) {
             Add("command-too-long", Severity::Error, commandAt,
                 "the command is " + std::to_string(length) + " characters long" +
                     (unknownValue ? " without the external variable" : "") + ": the interpreter takes at most " +
-                    std::to_string(system_.interpreterLineLimit) + ", so nothing of it runs");
+                    std::to_string(system_.lineLimit) + ", so nothing of it runs");
         }
-        if (system_.interpreterStripsQuotes) CheckCmdText(prepared, commandAt);
+        if (system_.interpreter == platform::Interpreter::Cmd) CheckCmdText(prepared, commandAt);
     }
 
     // What cmd makes of a command that runs: the quotes it removes and a
@@ -855,7 +855,7 @@ private:
     TextView text_;
     LineIndex lines_;
     RunState run_;
-    const platform::SystemTextRules system_;
+    const platform::InterpreterRules system_;
     const std::string file_;  ///< the argument file as the checker was given it
     // The rule table as flag commands leave it, simulated by the runner's reading.
     RuleTable rules_;

@@ -55,18 +55,12 @@ CheckOptions With(bool update, bool autonomic, bool preinstall) {
 }
 
 // A runner on Windows: cmd.exe, and 8-bit text in an ANSI code page.
-platform::SystemTextRules WindowsSystem() { return platform::WindowsProductRules(); }
+platform::InterpreterRules WindowsSystem() { return platform::WindowsProductRules(); }
 
 // A runner on the host: /bin/sh, and names in UTF-8.
-platform::SystemTextRules HostSystem() {
-    platform::SystemTextRules system;
-    system.interpreterStripsQuotes = false;
-    system.interpreterLineLimit = 131071;
-    system.textIsUtf8 = true;
-    return system;
-}
+platform::InterpreterRules HostSystem() { return platform::HostRules(131071); }
 
-CheckOptions On(const platform::SystemTextRules& system, bool autonomic = false) {
+CheckOptions On(const platform::InterpreterRules& system, bool autonomic = false) {
     CheckOptions options = With(false, autonomic, false);
     options.system = system;
     return options;

@@ -156,3 +156,95 @@ TEST(CmdStartsWithoutWaiting, IsAStartWithoutWaitBeforeItsProgram) {
     };
     for (const auto& c : cases) EXPECT_EQ(platform::CmdStartsWithoutWaiting(c.command), c.withoutWaiting) << c.command;
 }
+
+TEST(InterpreterCommands, CmdKnowsItsInternalCommandsInAnyCase) {
+    const struct {
+        const char* command;
+        bool internal;
+    } cases[] = {
+        {"copy nosuchfile.txt x.txt", true},
+        {"TYPE x", true},
+        {"Md new", true},
+        {"ren a b", true},
+        {"del /q x", true},
+        {"cd\\windows", true},
+        {"dir/w", true},
+        {"if(1==1) x", true},
+        {"echo", true},
+        {"call \"C:\\a b\\x.exe\" /S", true},
+        {"copyx a b", false},
+        {"setup.exe /S", false},
+        {"\"copy\" a b", false},
+        {" copy a b", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::IsCmdInternalCommand(c.command), c.internal) << c.command;
+}
+
+TEST(InterpreterCommands, TheShellKnowsItsBuiltinsAsWritten) {
+    const struct {
+        const char* command;
+        bool builtin;
+    } cases[] = {
+        {"exit 3", true},
+        {"cd /tmp && x", true},
+        {"test -f x", true},
+        {"[ -f x ]", true},
+        {"if true; then x; fi", true},
+        {"exit;", true},
+        {"true", true},
+        {"EXIT 3", false},
+        {"exitx", false},
+        {"./exit", false},
+        {"probe exit 1", false},
+        {"(false)", true},  // a subshell
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::IsShellBuiltin(c.command), c.builtin) << c.command;
+}
+
+// What the lookup takes of the shell's quoting: the first word as the shell
+// runs it, behind blanks and assignments; expansions are not made.
+TEST(ShellRunsText, RemovesTheFirstWordsQuotingAndPassesOverAssignments) {
+    const struct {
+        const char* line;
+        const char* runs;
+    } cases[] = {
+        {"/bin/false -x", "/bin/false -x"},
+        {" \t/bin/false\t-x", "/bin/false\t-x"},
+        {"'false'", "false"},
+        {"\"/bin/fal\"se /q -x", "/bin/false /q -x"},
+        {"\\false", "false"},
+        {"'/opt/my tools/x' y", "\"/opt/my tools/x\" y"},
+        {"\"/opt/a\\\"b\\x\" y", "/opt/a\"b\\x y"},
+        {"FOO=1 false", "false"},
+        {"A=1 B='x y' C=\"\" /bin/false -x", "/bin/false -x"},
+        {"FOO=1", ""},
+        {"1A=2 x", "1A=2 x"},
+        {"'A'=1 x", "A=1 x"},
+        {"x A=1", "x A=1"},
+        {"(false)", "(false)"},
+        {"FOO=1 (false)", "(false)"},
+        {"$HOME/bin/x -y", "$HOME/bin/x -y"},
+        {"'unclosed", "'unclosed"},
+        {"FOO=1 \"/bin/x y", "\"/bin/x y"},
+        {"x;y", "x;y"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::ShellRunsText(c.line), c.runs) << c.line;
+}
+
+TEST(InterpreterRules, EachSystemRunsItsOwnInterpretersText) {
+    const auto namesNothing = [](const std::string&) { return false; };
+    const auto noVariable = [](const std::string&, std::string*) { return false; };
+    const platform::InterpreterRules windows = platform::WindowsProductRules();
+    const platform::InterpreterRules host = platform::HostRules(131071);
+    // cmd removes the first and the last quote; the shell its own quoting.
+    EXPECT_EQ(platform::InterpreterRunsText(windows, "\"x\" 'y'", namesNothing, noVariable), "x 'y'");
+    EXPECT_EQ(platform::InterpreterRunsText(host, "'x' \"y\"", namesNothing, noVariable), "x \"y\"");
+    EXPECT_TRUE(platform::IsInterpreterCommand(windows, "COPY a b"));
+    EXPECT_FALSE(platform::IsInterpreterCommand(host, "COPY a b"));
+    EXPECT_TRUE(platform::IsInterpreterCommand(host, "exit 3"));
+    EXPECT_EQ(windows.notFoundAnswer, 9009);
+    EXPECT_EQ(host.notFoundAnswer, 127);
+}

@@ -61,41 +61,6 @@ int OpenMissingStandardStreams();
 /// was lost and clean up. Windows ends no process for a failed write.
 void LetFailedWritesReturn();
 
-/// How this build's system takes a job's command lines and 8-bit texts.
-struct SystemTextRules {
-    /// The system as the tools name it: "windows" or "host".
-    const char* name = "host";
-    /// The interpreter runs CmdRunsText of each line (cmd.exe, see
-    /// command_interpreter.h); false where it runs each line as it is (/bin/sh).
-    bool interpreterStripsQuotes = false;
-    /// The longest command line the interpreter takes, in characters; a
-    /// longer one runs nothing.
-    std::size_t interpreterLineLimit = 0;
-    /// 8-bit texts name files as UTF-8 text does (POSIX names are bytes, and
-    /// Windows with the UTF-8 code page); false where they are read in an
-    /// ANSI code page such as Windows-1252.
-    bool textIsUtf8 = true;
-};
-/// The rules of the system this program runs on.
-SystemTextRules TextRulesOfThisSystem();
-
-/// What the command interpreter answers for a command it cannot find: 9009
-/// from cmd.exe, 127 from /bin/sh. A command may also end with it itself.
-extern const std::int32_t kInterpreterNotFoundAnswer;
-/// True when the command begins with one of the interpreter's own commands,
-/// which no path search finds: cmd's internal commands (copy, type, md ...,
-/// in any case) on Windows, the shell's built-ins and reserved words (exit,
-/// cd, test, if ...) on POSIX.
-bool IsInterpreterCommand(const std::string& command);
-/// Tells whether a name, as the interpreter has it, names an existing program.
-using NamesProgramTest = bool (*)(const std::string& name);
-/// The command the interpreter runs for `line`, as far as its program goes:
-/// on Windows what cmd runs (CmdRunsCommand: its quote rule, which asks
-/// `namesProgram`, the variables of the environment expanded, `call`, and
-/// `cmd /c` in turn); on POSIX what /bin/sh runs
-/// (ShellRunsText: assignments passed over, the first word's quoting removed).
-std::string InterpreterRunsText(const std::string& line, NamesProgramTest namesProgram);
-
 // ---------------------------------------------------------------------------
 // The argument file: opened with a share mode, mapped whole for reading and
 // writing, flushed to disk, released.

@@ -91,7 +91,7 @@ int DeleteRefusal(const char* path);
 /// What RunCommandLine meets before the interpreter runs any of
 /// `commandLine`: 0 when it starts, otherwise the start error with which it
 /// gives -1 (on POSIX E2BIG for a line longer than the system hands to a
-/// program it starts, TextRulesOfThisSystem's limit; cmd.exe answers a line
+/// program it starts, the line limit of InterpreterOfThisSystem; cmd.exe answers a line
 /// past its own limit itself).
 int CommandLineStartError(const char* commandLine);
 

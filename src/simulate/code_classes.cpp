@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/command_interpreter.h"
 #include "platform/platform.h"
 #include "rules/evaluate.h"
 #include "rules/rule_slots.h"
@@ -16,7 +17,7 @@ constexpr std::uint32_t kHighestCode = 0xFFFFFFFF;
 // and which not_omit_flags compares with), the interpreter's not-found
 // answer, the lookup's 666 and a failed start.
 std::vector<std::uint32_t> RunnersOwnCodes() {
-    return {1, static_cast<std::uint32_t>(platform::kInterpreterNotFoundAnswer),
+    return {1, static_cast<std::uint32_t>(platform::InterpreterOfThisSystem().notFoundAnswer),
             static_cast<std::uint32_t>(CodeCommandNotFound), kHighestCode};
 }
 

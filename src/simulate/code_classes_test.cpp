@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "platform/command_interpreter.h"
 #include "platform/platform.h"
 #include "rules/evaluate.h"
 #include "rules/flag_command.h"
@@ -12,7 +13,7 @@
 namespace {
 
 constexpr std::uint32_t kMax = 0xFFFFFFFF;
-const std::uint32_t kNotFound = static_cast<std::uint32_t>(platform::kInterpreterNotFoundAnswer);
+const std::uint32_t kNotFound = static_cast<std::uint32_t>(platform::InterpreterOfThisSystem().notFoundAnswer);
 
 RunState WithRules(const std::vector<const char*>& flagTexts) {
     RunState run;

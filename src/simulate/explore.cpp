@@ -13,6 +13,7 @@
 #include "argfile/step.h"
 #include "job/program.h"
 #include "job/run_sequence.h"
+#include "platform/command_interpreter.h"
 #include "platform/simulated/machine_state.h"
 #include "platform/simulated/simulated_machine.h"
 #include "run/codes.h"
@@ -107,7 +108,7 @@ public:
           out_(*exploration),
           chosen_{options.notFound, options.codes},
           argv_(RunnerWords(options)),
-          keptApart_{1, static_cast<std::uint32_t>(platform::kInterpreterNotFoundAnswer)},
+          keptApart_{1, static_cast<std::uint32_t>(platform::InterpreterOfThisSystem().notFoundAnswer)},
           stop_([this](const SectionLine& line) { return StopBefore(line); }),
           firstPending_([this](const SectionLine&) {
               if (journal_ == nullptr) NoteRecords();

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "json_value.h"
+#include "platform/command_interpreter.h"
 #include "platform/platform.h"
 #include "simulate/explore_report.h"
 #include "simulate/simulation.h"
@@ -15,7 +16,7 @@ namespace {
 
 // The records of a job go on line 4 on: [Runtime], FWPATH and [Commands] come first.
 constexpr std::size_t kFirstRecordLine = 4;
-const std::uint32_t kNotFound = static_cast<std::uint32_t>(platform::kInterpreterNotFoundAnswer);
+const std::uint32_t kNotFound = static_cast<std::uint32_t>(platform::InterpreterOfThisSystem().notFoundAnswer);
 
 class Exploring : public SimulatedJobTest {
 protected:

@@ -1,5 +1,6 @@
 #include "simulate/named_codes.h"
 
+#include "platform/command_interpreter.h"
 #include "platform/platform.h"
 #include "run/codes.h"
 
@@ -28,7 +29,7 @@ const std::vector<NamedCode>& NamedCodes() {
         {3010, CodeSource::Msiexec, "installed; a restart is needed to finish"},
         {1, CodeSource::Nsis, "cancelled (by the user, or a silent install that stopped)"},
         {2, CodeSource::Nsis, "aborted by the installer's script"},
-        {static_cast<std::uint32_t>(platform::kInterpreterNotFoundAnswer), CodeSource::Interpreter,
+        {static_cast<std::uint32_t>(platform::InterpreterOfThisSystem().notFoundAnswer), CodeSource::Interpreter,
          "the interpreter cannot find the command"},
         {kFailedStart, CodeSource::Runner, "the interpreter cannot be started"},
         {static_cast<std::uint32_t>(CodeCommandNotFound), CodeSource::Runner,

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/command_interpreter.h"
 #include "platform/platform.h"
 #include "scratch_directory.h"
 
@@ -42,7 +43,7 @@ TEST(NamedCodes, EachCodeIsNamedOnceAndFoundByItsValue) {
     }
     EXPECT_EQ(FindNamedCode(3010)->source, CodeSource::Msiexec);
     EXPECT_EQ(FindNamedCode(2)->source, CodeSource::Nsis);
-    EXPECT_EQ(FindNamedCode(static_cast<std::uint32_t>(platform::kInterpreterNotFoundAnswer))->source,
+    EXPECT_EQ(FindNamedCode(static_cast<std::uint32_t>(platform::InterpreterOfThisSystem().notFoundAnswer))->source,
               CodeSource::Interpreter);
     EXPECT_EQ(FindNamedCode(0xFFFFFFFF)->meaning, std::string("the interpreter cannot be started"));
     EXPECT_EQ(FindNamedCode(666)->source, CodeSource::Runner);

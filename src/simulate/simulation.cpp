@@ -6,6 +6,7 @@
 
 #include "job/command_line.h"
 #include "job/program.h"
+#include "platform/command_interpreter.h"
 #include "platform/simulated/simulated_machine.h"
 #include "run/run_state.h"
 
@@ -40,7 +41,8 @@ std::optional<platform::CommandAnswer> ChosenAnswers::Pick(std::size_t line, con
 platform::CommandAnswer ChosenAnswers::operator()(std::size_t line, const std::string& commandLine) const {
     const std::optional<platform::CommandAnswer> picked = Pick(line, commandLine);
     if (!picked) return platform::CommandAnswer{};
-    platform::Machine().run.givenCodes[line] = picked->notFound ? platform::kInterpreterNotFoundAnswer : picked->code;
+    platform::Machine().run.givenCodes[line] =
+        picked->notFound ? platform::InterpreterOfThisSystem().notFoundAnswer : picked->code;
     return *picked;
 }
 

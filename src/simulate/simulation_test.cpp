@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/command_interpreter.h"
 #include "simulated_job.h"
 
 namespace {
@@ -84,7 +85,8 @@ TEST_F(SimulationOfAJob, EachRunReportsTheCodesItWasGiven) {
         KeptReport report;
         Simulate(options, report);
         ASSERT_EQ(report.runs.size(), 1u);
-        const std::map<std::size_t, std::int32_t> expected = {{4, 0}, {6, platform::kInterpreterNotFoundAnswer}};
+        const std::map<std::size_t, std::int32_t> expected = {{4, 0},
+                                                              {6, platform::InterpreterOfThisSystem().notFoundAnswer}};
         EXPECT_EQ(report.runs[0].run.givenCodes, expected);
     }
 }

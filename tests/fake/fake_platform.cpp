@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/command_interpreter.h"
 #include "platform/command_path.h"
 #include "platform/words_as_given.h"
 
@@ -265,10 +266,9 @@ bool SearchEnvironmentPath(const char* name, std::string* fullPath) {
     return Fake().existingPaths[name];
 }
 bool IsAbsoluteCommandPath(const char* programPart) { return HasSlashRoot(programPart); }
-// The stand-in's interpreter answers as the host's does.
-const std::int32_t kInterpreterNotFoundAnswer = kShellNotFoundAnswer;
-bool IsInterpreterCommand(const std::string& command) { return IsShellBuiltin(command); }
-std::string InterpreterRunsText(const std::string& line, NamesProgramTest) { return ShellRunsText(line); }
+// The stand-in's interpreter takes lines as the host's does, with the limit
+// of a system of 4 KiB pages.
+InterpreterRules InterpreterOfThisSystem() { return HostRules(4096 * 32 - 1); }
 bool GetEnvironmentValue(const char*, std::string*) {
     Fails("get environment");
     return false;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/command_interpreter.h"
 #include "platform/real_machine.h"
 #include "platform/simulated/simulated_machine.h"
 #include "platform/simulated/simulated_parts.h"
@@ -53,7 +54,7 @@ int RunCommandLine(const char* commandLine, int* startError) {
     const SimulatedMachine& machine = Machine();
     const std::size_t line = RunningLine();
     const CommandAnswer answer = machine.answerCommand ? machine.answerCommand(line, commandLine) : CommandAnswer{};
-    return answer.notFound ? kInterpreterNotFoundAnswer : answer.code;
+    return answer.notFound ? InterpreterOfThisSystem().notFoundAnswer : answer.code;
 }
 
 bool GetEnvironmentValue(const char* name, std::string* value) {

@@ -5,25 +5,19 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/command_interpreter.h"
 #include "platform/real_machine.h"
 
 namespace platform {
 
-// /bin/sh runs each line as it is. It is started with the line as one word,
-// and Linux takes no word of more than 32 pages, its terminating zero byte
-// included (E2BIG). File names are bytes, which the host's names spell in UTF-8.
-SystemTextRules TextRulesOfThisSystem() {
-    SystemTextRules rules;
-    rules.name = "host";
-    rules.interpreterStripsQuotes = false;
-    rules.interpreterLineLimit = static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) * 32 - 1;
-    rules.textIsUtf8 = true;
-    return rules;
+// /bin/sh is started with the line as one word, and Linux takes no word of
+// more than 32 pages, its terminating zero byte included (E2BIG).
+InterpreterRules InterpreterOfThisSystem() {
+    return HostRules(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) * 32 - 1);
 }
 
 int real::CommandLineStartError(const char* commandLine) {
-    return std::strlen(commandLine) > TextRulesOfThisSystem().interpreterLineLimit ? E2BIG : 0;
+    return std::strlen(commandLine) > InterpreterOfThisSystem().lineLimit ? E2BIG : 0;
 }
 
 }  // namespace platform

@@ -33,9 +33,4 @@ bool SearchEnvironmentPath(const char* name, std::string* fullPath) {
 
 bool IsAbsoluteCommandPath(const char* programPart) { return HasSlashRoot(programPart); }
 
-const std::int32_t kInterpreterNotFoundAnswer = kShellNotFoundAnswer;
-
-bool IsInterpreterCommand(const std::string& command) { return IsShellBuiltin(command); }
-std::string InterpreterRunsText(const std::string& line, NamesProgramTest) { return ShellRunsText(line); }
-
 }  // namespace platform

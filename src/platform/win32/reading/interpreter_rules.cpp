@@ -2,15 +2,14 @@
 #include <windows.h>
 
 #include "platform/command_interpreter.h"
-#include "platform/platform.h"
 #include "platform/real_machine.h"
 
 namespace platform {
 
 // cmd.exe: see command_interpreter.h. The code page is the one every 8-bit
 // text of the program is converted with.
-SystemTextRules TextRulesOfThisSystem() {
-    SystemTextRules rules = WindowsProductRules();
+InterpreterRules InterpreterOfThisSystem() {
+    InterpreterRules rules = WindowsProductRules();
     rules.textIsUtf8 = GetACP() == CP_UTF8;
     return rules;
 }

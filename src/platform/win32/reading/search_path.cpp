@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include "platform/command_interpreter.h"
 #include "platform/command_path.h"
 #include "platform/platform.h"
 
@@ -39,14 +38,5 @@ bool SearchEnvironmentPath(const char* name, std::string* fullPath) {
 }
 
 bool IsAbsoluteCommandPath(const char* programPart) { return HasDriveRoot(programPart); }
-
-const std::int32_t kInterpreterNotFoundAnswer = kCmdNotFoundAnswer;
-
-bool IsInterpreterCommand(const std::string& command) { return IsCmdInternalCommand(command); }
-std::string InterpreterRunsText(const std::string& line, NamesProgramTest namesProgram) {
-    return CmdRunsCommand(line, namesProgram, [](const std::string& name, std::string* value) {
-        return GetEnvironmentValue(name.c_str(), value);
-    });
-}
 
 }  // namespace platform
