@@ -20,8 +20,10 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <thread>
 
+#include "other_user_posix.h"
 #include "platform/platform.h"
 #include "simulate_build.h"
 #include "simulate_fixture.h"
@@ -57,14 +59,6 @@ private:
     int flag_;
     bool set_ = false;
 };
-
-// Words that start a program as the user `user` (its group its own, none of
-// the test's groups); empty where this test cannot (not root, or no setpriv).
-std::string AsUser(uid_t user) {
-    std::string setpriv;
-    if (geteuid() != 0 || !platform::SearchEnvironmentPath("setpriv", &setpriv)) return std::string();
-    return setpriv + " --reuid=" + std::to_string(user) + " --regid=" + std::to_string(user) + " --clear-groups ";
-}
 
 // Users of no account, for trees of several owners.
 constexpr uid_t kRunnerUser = 64001;
@@ -285,8 +279,9 @@ TEST_F(SimulateTest, FwPathIsTheExecutionDirectoryByIdentityNotByPath) {
 // not in a directory that user cannot write (13), nor another user's file in
 // a sticky directory of a third (1), though the copy could write it.
 TEST_F(SimulateTest, TheCleanupsDeletesAreRefusedAsTheRunnersAre) {
-    startedThrough_ = AsUser(kRunnerUser);
-    if (startedThrough_.empty()) GTEST_SKIP() << "needs root and setpriv to make a tree of several owners";
+    const std::optional<std::string> asRunner = AsUserOtherThanRoot(kRunnerUser);
+    if (geteuid() != 0 || !asRunner) GTEST_SKIP() << "needs root and setpriv to make a tree of several owners";
+    startedThrough_ = *asRunner;
     struct Case {
         const char* name;
         std::uint32_t directoryMode;
@@ -321,10 +316,13 @@ TEST_F(SimulateTest, TheCleanupsDeletesAreRefusedAsTheRunnersAre) {
 }
 
 // CopyAgent writes the file the agent's program path names, through a link:
-// a read-only program there is refused with 5, by the runner and the simulation.
+// a read-only program there is refused with 5, by the runner and the
+// simulation, for root, which opens it and finds it read-only, and for a
+// user the open refuses.
 TEST_F(SimulateTest, AnAgentCopyOntoALinkToAReadOnlyProgramIsRefused) {
-    // Another user meets the link itself in the runner's refusal and gets 13.
-    if (geteuid() != 0) GTEST_SKIP() << "the runner answers 5 here as root only";
+    std::vector<std::string> users = {std::string()};
+    const std::optional<std::string> asRunner = AsUserOtherThanRoot(kRunnerUser);
+    if (geteuid() == 0 && asRunner) users.push_back(*asRunner);
     InstallAgent();
     StartAgentNow();
     WriteFile("agent/program.exe", "old agent\n");
@@ -333,12 +331,18 @@ TEST_F(SimulateTest, AnAgentCopyOntoALinkToAReadOnlyProgramIsRefused) {
     fs::create_symlink(JobDir() / "agent" / "program.exe", link);
     SetAgentProgramPath(link.string());
     WriteFile("fw/newagent.exe", "new agent\n");
-    WriteArgFile("{dir}/fw", {"0 000 flag CopyAgent {dir}/fw/newagent.exe"});
-    const JsonValue report =
-        ExpectSimulatedAsRun("--service running --service-binary " + link.string(), "{dir} {dir}/gf.arg", "gf.arg");
-    EXPECT_NE(report["runs"].items[0]["log"].text.find(" . . . returned 5\n"), std::string::npos)
-        << report["runs"].items[0]["log"].text;
-    EXPECT_EQ(ReadFile("agent/program.exe"), "old agent\n");
+    for (const std::string& user : users) {
+        SCOPED_TRACE(user.empty() ? "as the test's user" : user);
+        startedThrough_ = user;
+        fs::remove(JobDir() / "Ostmerrow.log");
+        WriteArgFile("{dir}/fw", {"0 000 flag CopyAgent {dir}/fw/newagent.exe"});
+        LetAnyUserRunTheJob(JobDir(), JobDir() / "gf.arg");
+        const JsonValue report =
+            ExpectSimulatedAsRun("--service running --service-binary " + link.string(), "{dir} {dir}/gf.arg", "gf.arg");
+        EXPECT_NE(report["runs"].items[0]["log"].text.find(" . . . returned 5\n"), std::string::npos)
+            << report["runs"].items[0]["log"].text;
+        EXPECT_EQ(ReadFile("agent/program.exe"), "old agent\n");
+    }
 }
 
 // A link where a staged copy goes is replaced by the copy, wherever it
