@@ -130,6 +130,13 @@ bool ReadsMoveAccessTimes(const fs::path& file) {
     return AccessTime(file) != before;
 }
 
+// What the runner writes on standard error when it cannot open its log.
+std::string LogRefusalLine(const std::string& logPath, int error) {
+    return "Ostmerrow: the run log " + logPath +
+           " cannot be opened, the run goes on without it: " + platform::ErrorText(error) + " (error " +
+           std::to_string(error) + ")\n";
+}
+
 TEST_F(SimulateTest, AnUnchangeableLogAndAnExecutionDirectoryTheRunCannotWriteAreAsOnTheSystem) {
     WriteFile("fw/update.txt", "update\n");
     WriteFile("Ostmerrow.log", "older runs\n");
@@ -408,10 +415,61 @@ TEST_F(SimulateTest, ALogThatIsNoLoneRegularFileIsNotOpened) {
         std::string errors;
         const JsonValue report = Simulate("--program " + ProgramPath(), Expand("{dir} {dir}/gf.arg"), &errors);
         EXPECT_EQ(report["runs"].items[0]["log"].text, "");
-        EXPECT_EQ(errors, "Ostmerrow: the run log " + logPath + " cannot be opened, the run goes on without it: " +
-                              platform::ErrorText(c.error) + " (error " + std::to_string(c.error) + ")\n");
+        EXPECT_EQ(errors, LogRefusalLine(logPath, c.error));
     }
     EXPECT_FALSE(fs::exists(JobDir() / "nowhere"));
+    EXPECT_EQ(ReadFile("older.log"), "older runs\n");
+}
+
+// The runner's open of its log meets a link or a directory before the
+// permissions, and anything else only after them: a FIFO, and a file with a
+// second hard link, that the user may not write are refused for the
+// permission. The simulation, run as a user the permissions bind, gives the
+// runner's answer for each.
+TEST_F(SimulateTest, ALogTheUserMayNotWriteIsRefusedInTheRunnersOrder) {
+    const std::optional<std::string> asRunner = AsUserOtherThanRoot(kRunnerUser);
+    if (!asRunner) GTEST_SKIP() << "needs setpriv to run as a user other than root";
+    startedThrough_ = *asRunner;
+    fs::create_directories(JobDir() / "fw");
+    const fs::path older = JobDir() / "older.log";
+    const std::string logPath = (JobDir() / "Ostmerrow.log").string();
+    const auto readOnly = [](const fs::path& path) {
+        fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    };
+    WriteFile("older.log", "older runs\n");
+    readOnly(older);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        int error;
+    };
+    const Case cases[] = {
+        {"a file", [&] { fs::copy_file(older, logPath); }, EACCES},
+        {"a file with a second hard link", [&] { fs::create_hard_link(older, logPath); }, EACCES},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(logPath.c_str(), 0444), 0); }, EACCES},
+        {"a link to a file", [&] { fs::create_symlink(older, logPath); }, ELOOP},
+        {"a directory",
+         [&] {
+             fs::create_directory(logPath);
+             readOnly(logPath);
+         },
+         EISDIR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(logPath);
+        c.make();
+        WriteArgFile("{dir}/fw", {"0 000 " + CommandEndingWith(0)});
+        LetAnyUserRunTheJob(JobDir(), JobDir() / "gf.arg");
+        const std::string words = Expand("{dir} {dir}/gf.arg");
+        std::string errors;
+        const JsonValue report = Simulate("--program " + ProgramPath(), words, &errors);
+        const Run real = RunProgram(startedThrough_ + ProgramPath(), words);
+        // The runner writes no log to read a block of.
+        ExpectSameRuns(report, {{"", real.exitCode, false, real.errors}}, false, "gf.arg", words + "\n");
+        EXPECT_EQ(errors, LogRefusalLine(logPath, c.error));
+        EXPECT_EQ(real.errors, errors);
+    }
     EXPECT_EQ(ReadFile("older.log"), "older runs\n");
 }
 
