@@ -11,9 +11,11 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "other_user_posix.h"
 #include "platform/platform.h"
 #include "service_fixture.h"
 
@@ -318,17 +320,13 @@ TEST_F(HostLayer, ClosedStandardStreamsAreTheNullDevice) {
 // read there, and neither is ever an update file. Its one file is counted,
 // and cannot be staged.
 TEST_F(HostLayer, UpdateDirectoryThatCannotBeSearchedListsNoDotEntries) {
-    const bool root = geteuid() == 0;
-    if (root && !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv to run the job as another user";
+    const std::optional<std::string> asUser = AsUserOtherThanRoot(65534);
+    if (!asUser) GTEST_SKIP() << "no setpriv to run the job as another user";
     WriteFile("fw/one.txt", "one\n");
     WriteArgFile("{dir}/fw", {"0 000 {probe} exit 0"});
-    // The job is the other user's to run: its directory and its journal.
-    fs::permissions(JobDir(), fs::perms::all);
-    fs::permissions(JobDir() / "gf.arg", fs::perms::all);
+    LetAnyUserRunTheJob(JobDir(), JobDir() / "gf.arg");
     fs::permissions(JobDir() / "fw", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const Run run = root ? RunProgram("/usr/bin/setpriv", "--reuid=65534 --regid=65534 --clear-groups " +
-                                                              ProgramPath() + " {dir} {dir}/gf.arg")
-                         : RunPlain();
+    const Run run = RunProgram(*asUser + ProgramPath(), "{dir} {dir}/gf.arg");
     fs::permissions(JobDir() / "fw", fs::perms::owner_all, fs::perm_options::add);
     EXPECT_EQ(run.exitCode, 0u) << run.errors;
     EXPECT_TRUE(LogHas("NumberOfFiles : 1\n")) << LogText();

@@ -20,8 +20,10 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <thread>
 
+#include "other_user_posix.h"
 #include "platform/command_interpreter.h"
 #include "platform/platform.h"
 #include "simulate_build.h"
@@ -58,14 +60,6 @@ private:
     int flag_;
     bool set_ = false;
 };
-
-// Words that start a program as the user `user` (its group its own, none of
-// the test's groups); empty where this test cannot (not root, or no setpriv).
-std::string AsUser(uid_t user) {
-    std::string setpriv;
-    if (geteuid() != 0 || !platform::SearchEnvironmentPath("setpriv", &setpriv)) return std::string();
-    return setpriv + " --reuid=" + std::to_string(user) + " --regid=" + std::to_string(user) + " --clear-groups ";
-}
 
 // Users of no account, for trees of several owners.
 constexpr uid_t kRunnerUser = 64001;
@@ -135,6 +129,13 @@ bool ReadsMoveAccessTimes(const fs::path& file) {
     const long long before = AccessTime(file);
     ScratchDirectory::BytesOf(file);
     return AccessTime(file) != before;
+}
+
+// What the runner writes on standard error when it cannot open its log.
+std::string LogRefusalLine(const std::string& logPath, int error) {
+    return "Ostmerrow: the run log " + logPath +
+           " cannot be opened, the run goes on without it: " + platform::ErrorText(error) + " (error " +
+           std::to_string(error) + ")\n";
 }
 
 TEST_F(SimulateTest, AnUnchangeableLogAndAnExecutionDirectoryTheRunCannotWriteAreAsOnTheSystem) {
@@ -286,8 +287,9 @@ TEST_F(SimulateTest, FwPathIsTheExecutionDirectoryByIdentityNotByPath) {
 // not in a directory that user cannot write (13), nor another user's file in
 // a sticky directory of a third (1), though the copy could write it.
 TEST_F(SimulateTest, TheCleanupsDeletesAreRefusedAsTheRunnersAre) {
-    startedThrough_ = AsUser(kRunnerUser);
-    if (startedThrough_.empty()) GTEST_SKIP() << "needs root and setpriv to make a tree of several owners";
+    const std::optional<std::string> asRunner = AsUserOtherThanRoot(kRunnerUser);
+    if (geteuid() != 0 || !asRunner) GTEST_SKIP() << "needs root and setpriv to make a tree of several owners";
+    startedThrough_ = *asRunner;
     struct Case {
         const char* name;
         std::uint32_t directoryMode;
@@ -322,10 +324,13 @@ TEST_F(SimulateTest, TheCleanupsDeletesAreRefusedAsTheRunnersAre) {
 }
 
 // CopyAgent writes the file the agent's program path names, through a link:
-// a read-only program there is refused with 5, by the runner and the simulation.
+// a read-only program there is refused with 5, by the runner and the
+// simulation, for root, which opens it and finds it read-only, and for a
+// user the open refuses.
 TEST_F(SimulateTest, AnAgentCopyOntoALinkToAReadOnlyProgramIsRefused) {
-    // Another user meets the link itself in the runner's refusal and gets 13.
-    if (geteuid() != 0) GTEST_SKIP() << "the runner answers 5 here as root only";
+    std::vector<std::string> users = {std::string()};
+    const std::optional<std::string> asRunner = AsUserOtherThanRoot(kRunnerUser);
+    if (geteuid() == 0 && asRunner) users.push_back(*asRunner);
     InstallAgent();
     StartAgentNow();
     WriteFile("agent/program.exe", "old agent\n");
@@ -334,12 +339,18 @@ TEST_F(SimulateTest, AnAgentCopyOntoALinkToAReadOnlyProgramIsRefused) {
     fs::create_symlink(JobDir() / "agent" / "program.exe", link);
     SetAgentProgramPath(link.string());
     WriteFile("fw/newagent.exe", "new agent\n");
-    WriteArgFile("{dir}/fw", {"0 000 flag CopyAgent {dir}/fw/newagent.exe"});
-    const JsonValue report =
-        ExpectSimulatedAsRun("--service running --service-binary " + link.string(), "{dir} {dir}/gf.arg", "gf.arg");
-    EXPECT_NE(report["runs"].items[0]["log"].text.find(" . . . returned 5\n"), std::string::npos)
-        << report["runs"].items[0]["log"].text;
-    EXPECT_EQ(ReadFile("agent/program.exe"), "old agent\n");
+    for (const std::string& user : users) {
+        SCOPED_TRACE(user.empty() ? "as the test's user" : user);
+        startedThrough_ = user;
+        fs::remove(JobDir() / "Ostmerrow.log");
+        WriteArgFile("{dir}/fw", {"0 000 flag CopyAgent {dir}/fw/newagent.exe"});
+        LetAnyUserRunTheJob(JobDir(), JobDir() / "gf.arg");
+        const JsonValue report =
+            ExpectSimulatedAsRun("--service running --service-binary " + link.string(), "{dir} {dir}/gf.arg", "gf.arg");
+        EXPECT_NE(report["runs"].items[0]["log"].text.find(" . . . returned 5\n"), std::string::npos)
+            << report["runs"].items[0]["log"].text;
+        EXPECT_EQ(ReadFile("agent/program.exe"), "old agent\n");
+    }
 }
 
 // A link where a staged copy goes is replaced by the copy, wherever it
@@ -405,10 +416,61 @@ TEST_F(SimulateTest, ALogThatIsNoLoneRegularFileIsNotOpened) {
         std::string errors;
         const JsonValue report = Simulate("--program " + ProgramPath(), Expand("{dir} {dir}/gf.arg"), &errors);
         EXPECT_EQ(report["runs"].items[0]["log"].text, "");
-        EXPECT_EQ(errors, "Ostmerrow: the run log " + logPath + " cannot be opened, the run goes on without it: " +
-                              platform::ErrorText(c.error) + " (error " + std::to_string(c.error) + ")\n");
+        EXPECT_EQ(errors, LogRefusalLine(logPath, c.error));
     }
     EXPECT_FALSE(fs::exists(JobDir() / "nowhere"));
+    EXPECT_EQ(ReadFile("older.log"), "older runs\n");
+}
+
+// The runner's open of its log meets a link or a directory before the
+// permissions, and anything else only after them: a FIFO, and a file with a
+// second hard link, that the user may not write are refused for the
+// permission. The simulation, run as a user the permissions bind, gives the
+// runner's answer for each.
+TEST_F(SimulateTest, ALogTheUserMayNotWriteIsRefusedInTheRunnersOrder) {
+    const std::optional<std::string> asRunner = AsUserOtherThanRoot(kRunnerUser);
+    if (!asRunner) GTEST_SKIP() << "needs setpriv to run as a user other than root";
+    startedThrough_ = *asRunner;
+    fs::create_directories(JobDir() / "fw");
+    const fs::path older = JobDir() / "older.log";
+    const std::string logPath = (JobDir() / "Ostmerrow.log").string();
+    const auto readOnly = [](const fs::path& path) {
+        fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    };
+    WriteFile("older.log", "older runs\n");
+    readOnly(older);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        int error;
+    };
+    const Case cases[] = {
+        {"a file", [&] { fs::copy_file(older, logPath); }, EACCES},
+        {"a file with a second hard link", [&] { fs::create_hard_link(older, logPath); }, EACCES},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(logPath.c_str(), 0444), 0); }, EACCES},
+        {"a link to a file", [&] { fs::create_symlink(older, logPath); }, ELOOP},
+        {"a directory",
+         [&] {
+             fs::create_directory(logPath);
+             readOnly(logPath);
+         },
+         EISDIR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(logPath);
+        c.make();
+        WriteArgFile("{dir}/fw", {"0 000 " + CommandEndingWith(0)});
+        LetAnyUserRunTheJob(JobDir(), JobDir() / "gf.arg");
+        const std::string words = Expand("{dir} {dir}/gf.arg");
+        std::string errors;
+        const JsonValue report = Simulate("--program " + ProgramPath(), words, &errors);
+        const Run real = RunProgram(startedThrough_ + ProgramPath(), words);
+        // The runner writes no log to read a block of.
+        ExpectSameRuns(report, {{"", real.exitCode, false, real.errors}}, false, "gf.arg", words + "\n");
+        EXPECT_EQ(errors, LogRefusalLine(logPath, c.error));
+        EXPECT_EQ(real.errors, errors);
+    }
     EXPECT_EQ(ReadFile("older.log"), "older runs\n");
 }
 

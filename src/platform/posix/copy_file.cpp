@@ -80,14 +80,20 @@ int OpenReplacingLink(const char* path, int flags, mode_t mode) {
 // The destination is emptied only once it holds the share lock, so a file the
 // run holds is refused untouched; the lock stays while the copy writes. A
 // destination with more than one link shares its bytes with a file elsewhere:
-// a staged copy replaces it by a new file instead of emptying it.
+// a staged copy replaces it by a new file instead of emptying it. A read-only
+// file is refused with access denied whether the permissions refuse the open
+// or let it be opened (root); where the copy follows a link, that file is the
+// link's target.
 int OpenCopyTarget(const char* path, mode_t mode, LinkAtTarget links, int* descriptor) {
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK;
-    int to = links == LinkAtTarget::Replace ? OpenReplacingLink(path, flags, mode) : open(path, flags, mode);
+    const bool follow = links == LinkAtTarget::Follow;
+    int to = follow ? open(path, flags, mode) : OpenReplacingLink(path, flags, mode);
     struct stat info = {};
     if (to < 0) {
         const int error = errno;
-        return error == EACCES && lstat(path, &info) == 0 && IsReadOnlyFile(info) ? kErrorAccessDenied : error;
+        const bool readOnly =
+            error == EACCES && (follow ? stat(path, &info) : lstat(path, &info)) == 0 && IsReadOnlyFile(info);
+        return readOnly ? kErrorAccessDenied : error;
     }
     int result = 0;
     if (fstat(to, &info) != 0) result = errno;

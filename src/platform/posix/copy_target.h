@@ -27,8 +27,9 @@ int OpenReplacingLink(const char* path, int flags, mode_t mode);
 /// Opens `path` for writing as a copy's destination: created with `mode` when
 /// missing, held under the share lock while the copy writes, and emptied (with
 /// LinkAtTarget::Replace a file with more than one link is replaced). 0
-/// with `*descriptor`; 5 for anything but a regular file, 32 for a file another
-/// holds (the run's argument file or log), otherwise the errno.
+/// with `*descriptor`; 5 for anything but a regular file and for a read-only
+/// one (with LinkAtTarget::Follow, what a link there leads to), 32 for a file
+/// another holds (the run's argument file or log), otherwise the errno.
 int OpenCopyTarget(const char* path, mode_t mode, LinkAtTarget links, int* descriptor);
 
 }  // namespace platform

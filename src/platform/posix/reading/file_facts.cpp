@@ -263,11 +263,15 @@ int real::WriteOpenRefusal(const char* path) {
     return AccessRefusal(path, R_OK | W_OK);
 }
 
+// In the order the runner's open fails: a link (never followed) or a
+// directory before the permissions, a FIFO, socket or device, and a second
+// link, only once the permissions let the file be opened.
 int real::LogOpenRefusal(const char* path) {
     struct stat info = {};
     if (lstat(path, &info) != 0) return errno == ENOENT ? CreateRefusal(path) : errno;
-    if (const int refusal = RunLogRefusal(info)) return refusal;
-    return AccessRefusal(path, W_OK);
+    if (S_ISLNK(info.st_mode) || S_ISDIR(info.st_mode)) return RunLogRefusal(info);
+    if (const int refusal = AccessRefusal(path, W_OK)) return refusal;
+    return RunLogRefusal(info);
 }
 
 int real::CopySourceRefusal(const char* path) {
