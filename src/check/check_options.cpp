@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "check/report.h"
 #include "platform/command_interpreter.h"
 
 namespace {

@@ -18,6 +18,14 @@ struct CheckOptions {
     platform::InterpreterRules system = platform::InterpreterOfThisSystem();
 };
 
+/// The checker's exit codes; a wrong command line gives kToolExitUsage, as
+/// with every tool.
+constexpr int kExitNothingFound = 0;
+constexpr int kExitWarningsOnly = 1;
+constexpr int kExitErrors = 2;
+constexpr int kExitUnreadable = 3;    ///< the file cannot be read
+constexpr int kExitReportFailed = 5;  ///< the report did not reach standard output whole
+
 /// The checker's options, usage and exit codes.
 const ToolDescription& CheckTool();
 

@@ -9,14 +9,6 @@
 #include "check/inspect.h"
 #include "run/json_text.h"
 
-/// The checker's exit codes; a wrong command line gives kToolExitUsage, as
-/// with every tool.
-constexpr int kExitNothingFound = 0;
-constexpr int kExitWarningsOnly = 1;
-constexpr int kExitErrors = 2;
-constexpr int kExitUnreadable = 3;     ///< the file cannot be read
-constexpr int kExitReportFailed = 5;  ///< the report did not reach standard output whole
-
 /// Takes the output piece by piece, so that it is never held whole.
 using ReportOutput = std::function<void(const std::string& piece)>;
 
