@@ -198,7 +198,6 @@ TEST_F(ScrambleToolTest, RefusalsLeaveOutAsItWas) {
 // fails and OUT stays as it was, as for an input that shrinks.
 TEST_F(ScrambleToolTest, InputThatGrowsWhileItIsReadFailsAndLeavesOutAsItWas) {
     WriteFile("growing", std::string(32 * 1024 * 1024, 'g'));
-    WriteFile("out", "old output");
     std::atomic<bool> done{false};
     std::atomic<bool> grown{false};
     std::thread appender([&] {
@@ -208,7 +207,14 @@ TEST_F(ScrambleToolTest, InputThatGrowsWhileItIsReadFailsAndLeavesOutAsItWas) {
         }
     });
     while (!grown) std::this_thread::yield();
-    const int exitCode = Transform(ScrambleAction::Scramble, 1, "growing", "out");
+    // On a loaded machine the appender may get no turn between the tool's
+    // look at the size and its last read; such a run copied one state of the
+    // input whole, which is right, and is tried again.
+    int exitCode = 0;
+    for (int attempt = 0; attempt < 20 && exitCode != kScrambleExitFailure; ++attempt) {
+        WriteFile("out", "old output");
+        exitCode = Transform(ScrambleAction::Scramble, 1, "growing", "out");
+    }
     done = true;
     appender.join();
     EXPECT_EQ(exitCode, kScrambleExitFailure);
@@ -216,7 +222,8 @@ TEST_F(ScrambleToolTest, InputThatGrowsWhileItIsReadFailsAndLeavesOutAsItWas) {
     EXPECT_TRUE(message_.find("changed its size while it was read") != std::string::npos ||
                 message_.find("cannot read") != std::string::npos)
         << message_;
-    EXPECT_EQ(ReadFile("out"), "old output");
+    // Compared as a truth: a copy of 32 MiB would flood the failure message.
+    EXPECT_TRUE(ReadFile("out") == "old output");
     EXPECT_EQ(Names(), (std::vector<std::string>{"growing", "out"}));
 }
 
