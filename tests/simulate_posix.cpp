@@ -2,8 +2,9 @@
 // host's own files: what the user may not write (permissions, sticky
 // directories, the immutable and append-only flags), directories named
 // through a link or a bind mount, files that are no regular files, links in
-// a copy's way, the system's limit on a command line; and what a simulation
-// leaves alone: no lock taken, no FIFO opened, no access time moved.
+// a copy's way or leading nowhere, the system's limit on a command line; and
+// what a simulation leaves alone: no lock taken, no FIFO opened, no access
+// time moved.
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -15,17 +16,22 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "other_user_posix.h"
 #include "platform/command_interpreter.h"
 #include "platform/platform.h"
+#include "platform/real_machine.h"
 #include "simulate_build.h"
 #include "simulate_fixture.h"
 
@@ -350,6 +356,116 @@ TEST_F(SimulateTest, AnAgentCopyOntoALinkToAReadOnlyProgramIsRefused) {
         EXPECT_NE(report["runs"].items[0]["log"].text.find(" . . . returned 5\n"), std::string::npos)
             << report["runs"].items[0]["log"].text;
         EXPECT_EQ(ReadFile("agent/program.exe"), "old agent\n");
+    }
+}
+
+// Links that lead nowhere, at agent/link.exe of the job directory (any user
+// may write agent/), and what an open that follows them and creates the file
+// meets: the file made where the link leads, a relative target taken from the
+// link's own directory and every link of a chain followed, or the error there.
+// target/ may be written by any user, locked/ by root alone; plain.txt is a
+// file.
+class DanglingLinkTest : public SimulateTest {
+protected:
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> links;  ///< name in agent/, and what it holds
+        int error;
+        const char* made;          ///< the file made, below the job directory; null when none
+        bool boundByPermissions;   ///< for a user the permissions bind only
+    };
+    static const std::vector<Case>& Cases() {
+        static const std::vector<Case> cases = {
+            {"into a missing directory", {{"link.exe", "{dir}/nowhere/program.exe"}}, ENOENT, nullptr, false},
+            {"into a directory that may be written", {{"link.exe", "{dir}/target/absolute.exe"}}, 0,
+             "target/absolute.exe", false},
+            {"relative to its own directory", {{"link.exe", "../target/relative.exe"}}, 0, "target/relative.exe",
+             false},
+            {"through a chain into a missing directory",
+             {{"link.exe", "hop.exe"}, {"hop.exe", "../nowhere/chained.exe"}}, ENOENT, nullptr, false},
+            {"to a name ending in a slash", {{"link.exe", "../target/folder/"}}, EISDIR, nullptr, false},
+            {"to a file's name ending in a slash", {{"link.exe", "../plain.txt/"}}, EISDIR, nullptr, false},
+            {"in a loop", {{"link.exe", "loop.exe"}, {"loop.exe", "link.exe"}}, ELOOP, nullptr, false},
+            {"into a directory the user may not write", {{"link.exe", "{dir}/locked/program.exe"}}, EACCES, nullptr,
+             true},
+        };
+        return cases;
+    }
+
+    fs::path Link() const { return JobDir() / "agent" / "link.exe"; }
+
+    void MakeTree() const {
+        for (const char* directory : {"agent", "target", "locked"}) fs::create_directories(JobDir() / directory);
+        WriteFile("plain.txt", "plain\n");
+        fs::permissions(JobDir() / "agent", fs::perms::all);
+        fs::permissions(JobDir() / "target", fs::perms::all);
+        fs::permissions(JobDir() / "locked", static_cast<fs::perms>(0555));
+    }
+
+    void MakeLinks(const Case& c) const {
+        for (const auto& [name, target] : c.links) {
+            fs::remove(JobDir() / "agent" / name);
+            fs::create_symlink(Expand(target), JobDir() / "agent" / name);
+        }
+    }
+
+    void RemoveLinks(const Case& c) const {
+        for (const auto& link : c.links) fs::remove(JobDir() / "agent" / link.first);
+        if (c.made != nullptr) fs::remove(JobDir() / c.made);
+    }
+};
+
+// CopyAgent writes through a link that leads nowhere where the link leads:
+// the runner's copy fails or makes the file there, and the simulation says
+// the same.
+TEST_F(DanglingLinkTest, AnAgentCopyThroughALinkThatLeadsNowhereWritesWhereItLeads) {
+    const std::optional<std::string> boundUser = AsUserOtherThanRoot(kRunnerUser);
+    InstallAgent();
+    StartAgentNow();
+    MakeTree();
+    SetAgentProgramPath(Link().string());
+    WriteFile("fw/newagent.exe", "new agent\n");
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.what);
+        if (c.boundByPermissions && !boundUser) continue;
+        startedThrough_ = c.boundByPermissions ? *boundUser : std::string();
+        MakeLinks(c);
+        fs::remove(JobDir() / "Ostmerrow.log");
+        WriteArgFile("{dir}/fw", {"0 000 flag CopyAgent {dir}/fw/newagent.exe"});
+        LetAnyUserRunTheJob(JobDir(), JobDir() / "gf.arg");
+        const JsonValue report = ExpectSimulatedAsRun("--service running --service-binary " + Link().string(),
+                                                      "{dir} {dir}/gf.arg", "gf.arg");
+        const std::string log = report["runs"].items[0]["log"].text;
+        EXPECT_NE(log.find(" . . . returned " + std::to_string(c.error) + "\n"), std::string::npos) << log;
+        if (c.made != nullptr) {
+            EXPECT_EQ(ReadFile(c.made), "new agent\n");
+        }
+        RemoveLinks(c);
+    }
+    EXPECT_FALSE(fs::exists(JobDir() / "nowhere"));
+    EXPECT_TRUE(fs::is_empty(JobDir() / "locked"));
+    EXPECT_TRUE(fs::is_empty(JobDir() / "target"));
+}
+
+// A stream opened for writing through such a link, which the runner does
+// not open itself: the prediction the simulator takes from the host layer is
+// held to what the layer's own open meets.
+TEST_F(DanglingLinkTest, AStreamWrittenThroughALinkThatLeadsNowhereIsPredictedAsItOpens) {
+    MakeTree();
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.what);
+        if (c.boundByPermissions && geteuid() == 0) continue;
+        MakeLinks(c);
+        const int predicted = platform::real::WriteOpenRefusal(Link().c_str());
+        std::FILE* stream = platform::OpenFileStream(Link().c_str(), "wb");
+        const int error = stream != nullptr ? 0 : errno;
+        if (stream != nullptr) std::fclose(stream);
+        EXPECT_EQ(predicted, error);
+        EXPECT_EQ(error, c.error);
+        if (c.made != nullptr) {
+            EXPECT_TRUE(Exists(c.made));
+        }
+        RemoveLinks(c);
     }
 }
 

@@ -71,8 +71,9 @@ int CreateRefusal(const char* path);
 /// OpenArgumentFile on an existing file: opened for reading and writing, with
 /// the share mode the runner asks for.
 int ArgumentFileRefusal(const char* path, bool shareRead);
-/// A stream opened for writing on `path`, created when missing:
-/// OpenFileStream with "w" or "a".
+/// A stream opened for writing on `path`, created when missing (where a link
+/// there leads, as the system's open follows it): OpenFileStream with "w" or
+/// "a".
 int WriteOpenRefusal(const char* path);
 /// OpenLogFile on `path`: a regular file of one link, never opened through a
 /// link, created when missing.
@@ -83,7 +84,8 @@ int CopySourceRefusal(const char* path);
 /// missing, a link there replaced (see OpenCopyDestination).
 int CopyDestinationRefusal(const char* path);
 /// CopyFileReplacing's destination `path`: the file it names written from
-/// its start, created when missing.
+/// its start, created when missing (where a link there leads, as the system's
+/// open follows it).
 int CopyFileTargetRefusal(const char* path);
 /// RemoveFile on an existing file.
 int DeleteRefusal(const char* path);

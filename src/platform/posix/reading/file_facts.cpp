@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <new>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "platform/posix/reading/file_checks.h"
@@ -49,6 +51,50 @@ std::string DirectoryOf(const char* path) { return SplitPath(Absolute(path)).dir
 // (EACCES, EROFS, EPERM for an immutable file).
 int AccessRefusal(const std::string& path, int mode) {
     return faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// The most links one lookup follows, the kernel's own limit: past it, ELOOP.
+constexpr int kMostLinksFollowed = 40;
+
+// Where an open that follows a link in the last part of `path` creates its
+// file when none stands there: the name the link leads to, a relative target
+// taken from the link's own directory, through each link of a chain; `path`
+// itself when it is no link. A name ending in a slash is left as it is: the
+// open looks no further than its directory. 0, or the errno that following
+// the links meets.
+int NameCreatedThrough(const char* path, std::string* created) {
+    std::string name = path;
+    for (int followed = 0;; ++followed) {
+        struct stat info = {};
+        if (name.empty() || name.back() == '/' || lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            *created = name;
+            return 0;
+        }
+        if (followed == kMostLinksFollowed) return ELOOP;
+        char target[PATH_MAX];
+        const ssize_t length = readlink(name.c_str(), target, sizeof target);
+        if (length < 0) return errno;
+        if (length == 0) return ENOENT;
+        if (static_cast<std::size_t>(length) == sizeof target) return ENAMETOOLONG;
+        const std::string text(target, static_cast<std::size_t>(length));
+        name = text.front() == '/' ? text : DirectoryOf(name.c_str()) + "/" + text;
+    }
+}
+
+// True when a file stands where an open that follows links in `path` leads,
+// `*info` its status. Otherwise that open creates the file where the links
+// lead: `*refusal` is 0 when it may, or what it meets. A file's name with a
+// slash after it, no directory to stat, goes the same way: the open refuses
+// to create it.
+bool FileStandsThrough(const char* path, struct stat* info, int* refusal) {
+    if (stat(path, info) == 0) return true;
+    *refusal = errno;
+    if (*refusal == ENOENT || *refusal == ENOTDIR) {
+        std::string created;
+        *refusal = NameCreatedThrough(path, &created);
+        if (*refusal == 0) *refusal = real::CreateRefusal(created.c_str());
+    }
+    return false;
 }
 
 // A descriptor for reading the regular file at `path` (a link in its last
@@ -238,12 +284,17 @@ int real::ProbeCreateRefusal(const char* path, bool* createsFile) {
     return found ? DeleteRefusal(path) : CreateRefusal(path);
 }
 
+// A name ending in a slash is refused once its directory is searched: an
+// open creates no directory.
 int real::CreateRefusal(const char* path) {
+    if (*path == '\0') return ENOENT;
     const std::string directory = DirectoryOf(path);
     struct stat info = {};
     if (stat(directory.c_str(), &info) != 0) return errno;
     if (!S_ISDIR(info.st_mode)) return ENOTDIR;
-    return AccessRefusal(directory, W_OK | X_OK);
+    if (const int refusal = AccessRefusal(directory, X_OK)) return refusal;
+    if (std::string_view(path).back() == '/') return EISDIR;
+    return AccessRefusal(directory, W_OK);
 }
 
 int real::ArgumentFileRefusal(const char* path, bool /*shareRead*/) {
@@ -258,7 +309,8 @@ int real::ArgumentFileRefusal(const char* path, bool /*shareRead*/) {
 
 int real::WriteOpenRefusal(const char* path) {
     struct stat info = {};
-    if (stat(path, &info) != 0) return errno == ENOENT ? CreateRefusal(path) : errno;
+    int refusal = 0;
+    if (!FileStandsThrough(path, &info, &refusal)) return refusal;
     if (S_ISDIR(info.st_mode)) return EISDIR;
     return AccessRefusal(path, R_OK | W_OK);
 }
@@ -296,12 +348,14 @@ int real::CopyDestinationRefusal(const char* path) {
     return info.st_nlink > 1 ? DeleteRefusal(path) : 0;
 }
 
-// The agent copy writes the file a link there points to.
+// The agent copy writes the file a link there points to, and creates it
+// where the link leads when it is missing.
 int real::CopyFileTargetRefusal(const char* path) {
     struct stat info = {};
-    if (stat(path, &info) != 0) return errno == ENOENT ? CreateRefusal(path) : errno;
+    int refusal = 0;
+    if (!FileStandsThrough(path, &info, &refusal)) return refusal;
     if (!S_ISREG(info.st_mode)) return kErrorAccessDenied;
-    const int refusal = OpenForWritingRefusal(path, W_OK);
+    refusal = OpenForWritingRefusal(path, W_OK);
     if (IsReadOnlyFile(info) && (refusal == 0 || refusal == EACCES)) return kErrorAccessDenied;
     if (refusal != 0) return refusal;
     return HeldNow(path, true) ? kErrorSharingViolation : 0;
