@@ -239,7 +239,7 @@ using InstallerLookup = WithInstallers<RegistryFixture>;
 // registry path retry finds it, and the step keeps what the rerun returned.
 TEST_F(InstallerLookup, ASuiteInstallerIsFoundThroughTheRegistryPath) {
     PutInstaller(kSetupTool, "suite", "QuorlixSetup.exe");
-    SetMachineString("SOFTWARE\\Brandvik\\Corvane Suite\\Quorlix", "Path", (JobDir() / "suite").string());
+    SetMachineString(kSuiteKey, "Path", (JobDir() / "suite").string());
     fs::create_directories(JobDir() / "fw");
     WriteArgFile("{dir}/fw", {"0 000 QuorlixSetup /S /code=3"});
     const Run run = RunPlain();
@@ -289,12 +289,15 @@ TEST_F(Installers, TheJobsOfTheInstallersPageRunAsThePageSays) {
     const struct {
         const char* name;
         std::vector<JobRun> runs;
+        bool suiteTool;  // the suite's folder holds the NSIS installer as QuorlixSetup.exe
     } examples[] = {
-        {"restart-later-or-now", {{0x100000, {"1 000", "1 000", "1 000", "1 301", "1 000", "1 000"}, 0}}},
+        {"restart-later-or-now", {{0x100000, {"1 000", "1 000", "1 000", "1 301", "1 000", "1 000"}, 0}}, false},
         {"restart-now-and-resume",
-         {{5, {"1 000", "1 164", "0 000", "0 000"}, 1}, {2, {"1 000", "1 164", "1 000", "1 160"}, 0}}},
-        {"rules-lost-after-restart", {{5, {"1 000", "1 164", "0 000"}, 1}, {0, {"1 000", "1 164", "1 160"}, 0}}},
-        {"quoting-and-uninstall", {{0, {"1 000", "1 000", "1 000", "1 000"}, 0}}},
+         {{5, {"1 000", "1 164", "0 000", "0 000"}, 1}, {2, {"1 000", "1 164", "1 000", "1 160"}, 0}},
+         false},
+        {"rules-lost-after-restart", {{5, {"1 000", "1 164", "0 000"}, 1}, {0, {"1 000", "1 164", "1 160"}, 0}}, false},
+        {"quoting-and-uninstall", {{0, {"1 000", "1 000", "1 000", "1 000"}, 0}}, false},
+        {"suite-tool", {{0, {"1 000", "1 000"}, 0}}, true},
     };
     const fs::path source(OSTMERROW_SOURCE_DIR);
     const auto jobFile = [&](const char* name) { return source / "examples" / "installers" / name / "gf.arg"; };
@@ -311,6 +314,10 @@ TEST_F(Installers, TheJobsOfTheInstallersPageRunAsThePageSays) {
         fs::create_directories(JobDir());
         fs::copy_file(jobFile(example.name), JobDir() / "gf.arg");
         PutAllInstallers("update");
+        if (example.suiteTool) {
+            PutInstaller(kSetupTool, "suite", "QuorlixSetup.exe");
+            SetMachineString(kSuiteKey, "Path", (JobDir() / "suite").string());
+        }
         for (std::size_t i = 0; i < example.runs.size(); ++i) {
             SCOPED_TRACE("run " + std::to_string(i + 1));
             const Run run = RunPlain();

@@ -10,6 +10,9 @@
 
 #include "job_fixture.h"
 
+/// The suite's first key, whose value Path the runner's path retry reads.
+constexpr char kSuiteKey[] = "SOFTWARE\\Brandvik\\Corvane Suite\\Quorlix";
+
 /// The registry view a key is written to. `Native` is the view this test
 /// process (and the program, built alike) opens by default; on the host build
 /// the three are one.

@@ -16,7 +16,6 @@
 
 namespace {
 
-const char kSuiteKey[] = "SOFTWARE\\Brandvik\\Corvane Suite\\Quorlix";
 const char kMiniNTKey[] = "SYSTEM\\CurrentControlSet\\Control\\MiniNT";
 
 // Where a generated job runs.

@@ -148,24 +148,37 @@ private:
         std::size_t started = 0;
         int runIndex = 0;
         std::vector<std::uint32_t> exits;
+        /// For a rerun of the path retry: the codes the step's earlier runs
+        /// of the command are given.
+        std::vector<std::uint32_t> answersBefore;
     };
 
     // --- What the simulated interpreter answers.
 
-    // The class's code for the command that branches; a pinned code, or 0
-    // where a run goes on that the exploration no longer branches.
-    platform::CommandAnswer Answer(const std::string& commandLine) const {
+    // For the command that branches, the code of each time its step runs it;
+    // a pinned code; or 0 where a run goes on that the exploration no longer
+    // branches. A rerun beyond the codes given is noted, with the machine
+    // it meets: the step's outcome is the rerun's to decide.
+    platform::CommandAnswer Answer(const std::string& commandLine) {
         if (const std::optional<platform::CommandAnswer> pinned = chosen_.Pick(currentLine_, commandLine))
             return *pinned;
         platform::CommandAnswer answer;
-        if (currentLine_ == branchLine_) answer.code = static_cast<std::int32_t>(answer_);
+        if (currentLine_ != branchLine_) return answer;
+        if (tries_ < answers_.size()) {
+            answer.code = static_cast<std::int32_t>(answers_[tries_]);
+        } else if (!rerunMachine_) {
+            rerunMachine_ = platform::MachineStateKey();
+        }
+        ++tries_;
         return answer;
     }
 
     // The walk stops before each command the interpreter would run for a
     // code of its own: flag lines, skipped commands and pinned lines go on.
+    // Once a rerun is waiting to branch, the walk goes no further.
     bool StopBefore(const SectionLine& line) {
         if (journal_ == nullptr) NoteRecords();
+        if (rerunMachine_) return true;
         currentLine_ = LineOf(line.start);
         const PreparedCommand prepared = PrepareCommand(run_, RecordText(job_.text.data + line.start, line.length));
         if (prepared.flagCommand || prepared.skippedByMode || prepared.skippedUnderMiniNT) return false;
@@ -252,25 +265,53 @@ private:
         AddText(&key, directory);
         const auto known = nodeKeys_.emplace(DigestOf(key), out_.nodes.size());
         if (!known.second) return {false, known.first->second};
-        if (out_.nodes.size() >= options_.maxStates) {
-            tooMany_ = true;
-            return {};
-        }
         ExploredNode node;
         node.run = runIndex;
         node.line = currentLine_;
         node.recordAt = recordAt;
         node.command = stoppedCommand_;
+        return AddNode(std::move(node), std::make_unique<State>(Saved(recordAt, runIndex, exits, directory)));
+    }
+
+    // The node of the rerun that the path retry of the step at `parent` has
+    // asked for, known or new: reruns that meet the same machine after the
+    // same state share it.
+    ExploreTarget RerunNode(std::size_t parent, const State& before) {
+        std::string key;
+        AddNumber(&key, parent);
+        AddNumber(&key, answers_.size());
+        AddText(&key, *rerunMachine_);
+        const auto known = rerunKeys_.emplace(DigestOf(key), out_.nodes.size());
+        if (!known.second) return {false, known.first->second};
+        const ExploredNode& first = out_.nodes[parent];
+        ExploredNode node;
+        node.run = first.run;
+        node.line = first.line;
+        node.recordAt = first.recordAt;
+        node.rerun = static_cast<int>(answers_.size());
+        node.command = first.command;
+        auto state = std::make_unique<State>(before);
+        state->answersBefore = answers_;
+        return AddNode(std::move(node), std::move(state));
+    }
+
+    // A new node, its classes those of the rules in force, waiting to be
+    // explored from `state`.
+    ExploreTarget AddNode(ExploredNode node, std::unique_ptr<State> state) {
+        if (out_.nodes.size() >= options_.maxStates) {
+            tooMany_ = true;
+            return {};
+        }
         node.reachedFrom = from_;
         node.lastNotZero = LastNotZero();
-        for (CodeClass& codes : CodeClassesOf(run_, keptApart_)) {
+        for (CodeClass& codes : CodeClassesOf(state->run, keptApart_)) {
             ExploredClass tried;
             tried.codes = std::move(codes);
             node.classes.push_back(std::move(tried));
         }
+        frontier_.emplace(node.recordAt, out_.nodes.size());
         out_.nodes.push_back(std::move(node));
-        waiting_.push_back(std::make_unique<State>(Saved(recordAt, runIndex, exits, directory)));
-        frontier_.emplace(recordAt, out_.nodes.size() - 1);
+        waiting_.push_back(std::move(state));
         return {false, out_.nodes.size() - 1};
     }
 
@@ -281,27 +322,43 @@ private:
             Restore(*state, state->started);
             from_ = ReachedFrom{node, c};
             branchLine_ = currentLine_ = out_.nodes[node].line;
-            answer_ = out_.nodes[node].classes[c].codes.representative;
+            answers_ = state->answersBefore;
+            answers_.push_back(out_.nodes[node].classes[c].codes.representative);
+            tries_ = 0;
+            rerunMachine_.reset();
             const Stretch stretch = WalkOn(state->recordAt, state->runIndex, state->exits);
-            ExploredClass& tried = out_.nodes[node].classes[c];
-            tried.outcome = tried.codes.outcome;
-            // The lookup's 666 is the one code a step journals for another it was given.
-            if (answer_ != static_cast<std::uint32_t>(CodeCommandNotFound) &&
-                std::string(journal_ + state->recordAt + kCodeFieldPosition, kCodeFieldLength) ==
-                    EncodeCodeField(CodeCommandNotFound)) {
-                tried.notFound = true;
-                tried.outcome = OutcomeOfCode(state->run, static_cast<std::uint32_t>(CodeCommandNotFound));
+            Lookup lookup = out_.nodes[node].rerun > 0 ? Lookup::FoundByPathRetry : Lookup::FoundAtOnce;
+            ExploreTarget next;
+            if (rerunMachine_) {
+                lookup = Lookup::PathRetry;
+                next = RerunNode(node, *state);
+            } else {
+                // The lookup's 666 is the one code a step journals for another it was given.
+                if (answers_.back() != static_cast<std::uint32_t>(CodeCommandNotFound) &&
+                    std::string(journal_ + state->recordAt + kCodeFieldPosition, kCodeFieldLength) ==
+                        EncodeCodeField(CodeCommandNotFound)) {
+                    lookup = Lookup::NotFound;
+                }
+                next = stretch.node ? *stretch.node : AfterRun(stretch.exitCode, state->runIndex, state->exits);
             }
-            tried.next = stretch.node ? *stretch.node : AfterRun(stretch.exitCode, state->runIndex, state->exits);
+            // Set once the walk is done: it may have added nodes.
+            ExploredClass& tried = out_.nodes[node].classes[c];
+            tried.lookup = lookup;
+            tried.next = next;
+            if (lookup == Lookup::NotFound) {
+                tried.outcome = OutcomeOfCode(state->run, static_cast<std::uint32_t>(CodeCommandNotFound));
+            } else if (lookup != Lookup::PathRetry) {
+                tried.outcome = tried.codes.outcome;
+            }
         }
     }
 
     // The last class on the path that reaches the node or end being made
-    // whose code is not 0.
+    // that sets the path apart: its code is not 0, or it is a rerun's.
     std::optional<ReachedFrom> LastNotZero() const {
         if (!from_) return std::nullopt;
         const ExploredNode& node = out_.nodes[from_->node];
-        return node.classes[from_->codeClass].codes.representative != 0 ? from_ : node.lastNotZero;
+        return node.classes[from_->codeClass].codes.representative != 0 || node.rerun > 0 ? from_ : node.lastNotZero;
     }
 
     // --- Runs.
@@ -315,7 +372,8 @@ private:
     }
 
     // Where a stretch of a run ended: before the command of a node, or at
-    // the run's end with its exit code.
+    // the run's end with its exit code. Where a rerun waits to branch, neither
+    // counts.
     struct Stretch {
         std::optional<ExploreTarget> node;
         std::uint32_t exitCode = 0;
@@ -342,7 +400,12 @@ private:
         try {
             progress = WalkJobOn(run_, job_, recordAt, stop_);
         } catch (const RunEndsAtOnce&) {
-            return StretchEndedAtOnce();
+            if (!rerunMachine_) return StretchEndedAtOnce();
+        }
+        if (rerunMachine_) {
+            // The records the cut walk started, so that the next restore marks them pending again.
+            CatchUpStarted();
+            return Stretch{};
         }
         return StretchEnd(*progress, runIndex, exits);
     }
@@ -487,14 +550,19 @@ private:
     std::vector<std::size_t> lineStarts_;
     std::size_t started_ = 0;
 
-    // The command being carried out, the one that branches and its code.
+    // The command being carried out, the one that branches and the code of
+    // each time its step runs it; how often it has run in the step, and the
+    // machine a rerun beyond those codes met.
     std::size_t currentLine_ = 0;
     std::size_t branchLine_ = 0;
-    std::uint32_t answer_ = 0;
+    std::vector<std::uint32_t> answers_;
+    std::size_t tries_ = 0;
+    std::optional<std::string> rerunMachine_;
     std::string stoppedCommand_;
     std::optional<ReachedFrom> from_;
 
     std::unordered_map<Digest, std::size_t, DigestHash> nodeKeys_;
+    std::unordered_map<Digest, std::size_t, DigestHash> rerunKeys_;
     std::unordered_map<Digest, ExploreTarget, DigestHash> boots_;
     /// Each run's start up to its first pending record, by the machine it starts on.
     std::unordered_map<std::string, std::unique_ptr<State>> runStarts_;
@@ -502,7 +570,8 @@ private:
     /// The state of each node until it is explored.
     std::vector<std::unique_ptr<State>> waiting_;
     /// Nodes to explore, by their record's position: every path goes forward
-    /// in the file, so each node is explored once all that leads to it is.
+    /// in the file (a rerun's node is added when its step's is explored), so
+    /// each node is explored once all that leads to it is.
     std::priority_queue<std::pair<std::size_t, std::size_t>, std::vector<std::pair<std::size_t, std::size_t>>,
                         std::greater<>>
         frontier_;
@@ -519,18 +588,16 @@ bool Explore(const SimulateOptions& options, Exploration* exploration) {
 
 namespace {
 
-// The line and code of each class a chain of links names, from the job's
-// start to `target`: `link` is the member of nodes and ends that names the
-// class before.
+// The step of each class a chain of links names, from the job's start to
+// `target`: `link` is the member of nodes and ends that names the class before.
 template <typename Link>
-std::vector<std::pair<std::size_t, std::uint32_t>> StepsBefore(const Exploration& exploration,
-                                                               const ExploreTarget& target, Link link) {
-    std::vector<std::pair<std::size_t, std::uint32_t>> steps;
+std::vector<PathStep> StepsBefore(const Exploration& exploration, const ExploreTarget& target, Link link) {
+    std::vector<PathStep> steps;
     std::optional<ReachedFrom> from =
         target.end ? link(exploration.ends[target.index]) : link(exploration.nodes[target.index]);
     while (from) {
         const ExploredNode& node = exploration.nodes[from->node];
-        steps.emplace_back(node.line, node.classes[from->codeClass].codes.representative);
+        steps.push_back({node.line, node.rerun, node.classes[from->codeClass].codes.representative});
         from = link(node);
     }
     std::reverse(steps.begin(), steps.end());
@@ -539,22 +606,23 @@ std::vector<std::pair<std::size_t, std::uint32_t>> StepsBefore(const Exploration
 
 }  // namespace
 
-std::vector<std::pair<std::size_t, std::uint32_t>> ExamplePath(const Exploration& exploration,
-                                                               const ExploreTarget& target) {
+std::vector<PathStep> ExamplePath(const Exploration& exploration, const ExploreTarget& target) {
     return StepsBefore(exploration, target, [](const auto& reached) { return reached.reachedFrom; });
 }
 
-std::vector<std::pair<std::size_t, std::uint32_t>> ExampleCodesNotZero(const Exploration& exploration,
-                                                                       const ExploreTarget& target) {
+std::vector<PathStep> ExampleCodesNotZero(const Exploration& exploration, const ExploreTarget& target) {
     return StepsBefore(exploration, target, [](const auto& reached) { return reached.lastNotZero; });
 }
 
 long double PathCount(const Exploration& exploration) {
-    // Every class leads forward in the file: from the last node back.
+    // Every class leads forward in the file, or to a rerun of its own
+    // command: from the last node back, a command's reruns before it.
     std::vector<std::size_t> order(exploration.nodes.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return exploration.nodes[a].recordAt > exploration.nodes[b].recordAt;
+        const ExploredNode& first = exploration.nodes[a];
+        const ExploredNode& second = exploration.nodes[b];
+        return first.recordAt != second.recordAt ? first.recordAt > second.recordAt : first.rerun > second.rerun;
     });
     std::vector<long double> paths(exploration.nodes.size(), 0);
     const auto pathsFrom = [&](const ExploreTarget& target) -> long double {

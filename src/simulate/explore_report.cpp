@@ -28,8 +28,33 @@ std::string RangesText(const std::vector<CodeRange>& ranges) {
     return text;
 }
 
-std::string ActionText(const ExploredClass& tried) {
-    return (tried.notFound ? "the lookup finds no program (666): " : "") + ClassAction(tried.outcome);
+// What the step does with the class's code: what the rules do, or, where
+// the path retry runs the command again, that (the rerun's code decides).
+std::string StepAction(const ExploredClass& tried) {
+    return tried.lookup == Lookup::PathRetry ? "the path retry runs it again" : ClassAction(tried.outcome);
+}
+
+bool LeadsToARerun(const ExploredNode& node) {
+    for (const ExploredClass& tried : node.classes) {
+        if (tried.lookup == Lookup::PathRetry) return true;
+    }
+    return false;
+}
+
+// The step's action with what the lookup made of the code, as the decision
+// table shows it. A node of the suite's path retry tells its three outcomes
+// apart: found at once, found by the path retry, not found.
+std::string ActionText(const ExploredNode& node, const ExploredClass& tried) {
+    switch (tried.lookup) {
+    case Lookup::FoundAtOnce: return (LeadsToARerun(node) ? "found at once: " : "") + StepAction(tried);
+    case Lookup::PathRetry: return "not found: " + StepAction(tried);
+    case Lookup::FoundByPathRetry: return "found by the path retry: " + StepAction(tried);
+    case Lookup::NotFound:
+        return (node.rerun > 0 ? "the path retry finds no program either (666): "
+                               : "the lookup finds no program (666): ") +
+               StepAction(tried);
+    }
+    return StepAction(tried);
 }
 
 // Records started in file order: the ones that ran are the first of the
@@ -43,11 +68,17 @@ std::string RecordsText(const std::vector<std::size_t>& lines, std::size_t first
            std::to_string(count) + ")";
 }
 
+// "line 6=1, line 9=9009 then 3, every other command 0": a rerun's code
+// behind the code of the time before.
 std::string PathText(const Exploration& exploration, const ExploreTarget& target) {
     std::string text;
-    for (const auto& [line, code] : ExampleCodesNotZero(exploration, target)) {
+    for (const PathStep& step : ExampleCodesNotZero(exploration, target)) {
+        if (step.rerun > 0) {
+            text += " then " + std::to_string(step.code);
+            continue;
+        }
         if (!text.empty()) text += ", ";
-        text += "line " + std::to_string(line) + "=" + std::to_string(code);
+        text += "line " + std::to_string(step.line) + "=" + std::to_string(step.code);
     }
     return text.empty() ? "every command 0" : text + ", every other command 0";
 }
@@ -57,7 +88,7 @@ std::string ClassTable(const ExploredNode& node, const char* indent) {
     std::string table;
     for (const ExploredClass& tried : node.classes) {
         const NamedCode* named = FindNamedCode(tried.codes.representative);
-        table += indent + RangesText(tried.codes.ranges) + ": " + ActionText(tried) + "  [tried " +
+        table += indent + RangesText(tried.codes.ranges) + ": " + ActionText(node, tried) + "  [tried " +
                  std::to_string(tried.codes.representative) +
                  (named != nullptr ? std::string(" ") + named->meaning : "") + "]\n";
     }
@@ -82,11 +113,21 @@ std::string RunsText(const std::set<int>& runs) {
     return text;
 }
 
+// "-- line 9: " for a command; "-- line 9, the path retry's rerun: " for
+// its step's first rerun, "rerun 2" for the next.
+std::string CommandHeading(std::size_t line, int rerun) {
+    std::string heading = "-- line " + std::to_string(line);
+    if (rerun == 1) heading += ", the path retry's rerun";
+    if (rerun > 1) heading += ", the path retry's rerun " + std::to_string(rerun);
+    return heading + ": ";
+}
+
 void WriteDecisionTable(std::FILE* out, const Exploration& exploration) {
-    std::map<std::size_t, std::vector<Variant>> lines;
+    // By line, each command's reruns behind it.
+    std::map<std::pair<std::size_t, int>, std::vector<Variant>> lines;
     for (std::size_t i = 0; i < exploration.nodes.size(); ++i) {
         const ExploredNode& node = exploration.nodes[i];
-        std::vector<Variant>& variants = lines[node.line];
+        std::vector<Variant>& variants = lines[{node.line, node.rerun}];
         const std::string table = ClassTable(node, "     ");
         auto variant = variants.begin();
         while (variant != variants.end() && variant->table != table) ++variant;
@@ -97,9 +138,9 @@ void WriteDecisionTable(std::FILE* out, const Exploration& exploration) {
         variant->runs.insert(node.run);
         ++variant->nodes;
     }
-    for (const auto& [line, variants] : lines) {
+    for (const auto& [command, variants] : lines) {
         const ExploredNode& first = exploration.nodes[variants.front().firstNode];
-        std::fprintf(out, "-- line %zu: ", line);
+        Put(out, CommandHeading(command.first, command.second));
         Put(out, ShownOnOneLine(first.command));
         std::fputc('\n', out);
         if (variants.size() == 1) {
@@ -159,7 +200,8 @@ void WriteJsonTarget(std::FILE* out, const Exploration& exploration, const Explo
 
 void WriteJsonNode(std::FILE* out, const Exploration& exploration, std::size_t index) {
     const ExploredNode& node = exploration.nodes[index];
-    std::fprintf(out, "{\"id\":%zu,\"run\":%d,\"line\":%zu,\"command\":", index + 1, node.run, node.line);
+    std::fprintf(out, "{\"id\":%zu,\"run\":%d,\"line\":%zu,\"rerun\":%d,\"command\":", index + 1, node.run, node.line,
+                 node.rerun);
     Put(out, JsonString(node.command));
     std::fputs(",\"classes\":[", out);
     for (std::size_t c = 0; c < node.classes.size(); ++c) {
@@ -173,8 +215,9 @@ void WriteJsonNode(std::FILE* out, const Exploration& exploration, std::size_t i
         const NamedCode* named = FindNamedCode(tried.codes.representative);
         Put(out, named != nullptr ? JsonString(named->meaning) : "null");
         std::fputs(",\"action\":", out);
-        Put(out, JsonString(ClassAction(tried.outcome)));
-        std::fprintf(out, ",\"notFound\":%s,\"next\":", tried.notFound ? "true" : "false");
+        Put(out, JsonString(StepAction(tried)));
+        std::fprintf(out, ",\"lookup\":\"%s\",\"notFound\":%s,\"next\":", LookupName(tried.lookup),
+                     tried.lookup == Lookup::NotFound ? "true" : "false");
         WriteJsonTarget(out, exploration, tried.next);
         std::fputc('}', out);
     }
@@ -194,8 +237,9 @@ void WriteJsonEnd(std::FILE* out, const Exploration& exploration, std::size_t in
     std::fprintf(out, "],\"cut\":%s,\"endedAtOnce\":%s,\"example\":[", end.cut ? "true" : "false",
                  end.endedAtOnce ? "true" : "false");
     const char* separator = "";
-    for (const auto& [line, code] : ExampleCodesNotZero(exploration, {true, index})) {
-        std::fprintf(out, "%s{\"line\":%zu,\"code\":%lu}", separator, line, static_cast<unsigned long>(code));
+    for (const PathStep& step : ExampleCodesNotZero(exploration, {true, index})) {
+        std::fprintf(out, "%s{\"line\":%zu,\"rerun\":%d,\"code\":%lu}", separator, step.line, step.rerun,
+                     static_cast<unsigned long>(step.code));
         separator = ",";
     }
     std::fputs("],\"retryExit\":", out);
@@ -204,6 +248,16 @@ void WriteJsonEnd(std::FILE* out, const Exploration& exploration, std::size_t in
 }
 
 }  // namespace
+
+const char* LookupName(Lookup lookup) {
+    switch (lookup) {
+    case Lookup::FoundAtOnce: return "found at once";
+    case Lookup::PathRetry: return "path retry";
+    case Lookup::FoundByPathRetry: return "found by the path retry";
+    case Lookup::NotFound: return "not found";
+    }
+    return "";
+}
 
 std::vector<ExitCodeRow> ExitCodesOf(const Exploration& exploration) {
     // Keyed by the end at once too: an autonomic 1 is a pending restart otherwise.

@@ -24,6 +24,10 @@ struct ExitCodeRow {
     /// job left nothing to run, the failed line included.
     std::size_t retryGivesZero = 0;
 };
+/// The lookup's outcome as the JSON report names it: "found at once", "path
+/// retry", "found by the path retry", "not found".
+const char* LookupName(Lookup lookup);
+
 /// Every exit code of every run of the exploration, ascending.
 std::vector<ExitCodeRow> ExitCodesOf(const Exploration& exploration);
 
@@ -31,10 +35,10 @@ std::vector<ExitCodeRow> ExitCodesOf(const Exploration& exploration);
 /// the paths leading there differ), then the job's distinct ends, the exit
 /// codes, and how many states and paths there are.
 void WriteExplorationText(std::FILE* out, const Exploration& exploration);
-/// {"words","runs","start","nodes":[{"id","run","line","command","classes":
-/// [{"ranges","code","name","action","notFound","next"}]}],"ends":[{"id",
-/// "exits","pending","cut","endedAtOnce","example" (the commands of the path
-/// first found there that were not given 0),"retryExit"}],"exitCodes":[{"code",
-/// "hex","kind","meaning","ends","retryGivesZero"}],
-/// "states","paths"}. Nodes have the ids 1 to N, the ends N+1 on.
+/// {"words","runs","start","nodes":[{"id","run","line","rerun","command",
+/// "classes":[{"ranges","code","name","action","lookup","notFound","next"}]}],
+/// "ends":[{"id","exits","pending","cut","endedAtOnce","example" (the steps
+/// of ExampleCodesNotZero: "line","rerun","code"),"retryExit"}],"exitCodes":
+/// [{"code","hex","kind","meaning","ends","retryGivesZero"}],"states","paths"}.
+/// Nodes have the ids 1 to N, the ends N+1 on.
 void WriteExplorationJson(std::FILE* out, const Exploration& exploration);

@@ -64,9 +64,10 @@ TEST_F(Exploring, PathsThatReachTheSameStateShareANode) {
     EXPECT_EQ(PathCount(exploration) > static_cast<long double>(exploration.nodes.size()), true);
     // Not found on this machine, 1 and the interpreter's answer become 666 and abort.
     for (const ExploredClass& tried : exploration.nodes[exploration.start.index].classes) {
-        EXPECT_EQ(tried.notFound, tried.codes.representative == 1 || tried.codes.representative == kNotFound)
+        const bool notFound = tried.lookup == Lookup::NotFound;
+        EXPECT_EQ(notFound, tried.codes.representative == 1 || tried.codes.representative == kNotFound)
             << tried.codes.representative;
-        if (tried.notFound) {
+        if (notFound) {
             EXPECT_EQ(ClassAction(tried.outcome), "abort");
         }
     }
@@ -94,7 +95,93 @@ TEST_F(Exploring, ARestartNowGoesOnInTheNextRunWithoutTheRulesOfStartedFlagLines
     for (const ExploredClass& tried : byRun[1]->classes) aborts = aborts || ClassAction(tried.outcome) == "abort";
     EXPECT_TRUE(aborts);
     const auto path = ExamplePath(exploration, {false, static_cast<std::size_t>(byRun[2] - &exploration.nodes[0])});
-    EXPECT_EQ(path, (std::vector<std::pair<std::size_t, std::uint32_t>>{{kFirstRecordLine + 1, 5}}));
+    EXPECT_EQ(path, (std::vector<PathStep>{{kFirstRecordLine + 1, 0, 5}}));
+}
+
+// A command of the suite that the lookup cannot find is run again by the
+// path retry, from the suite's directory the registry names; its codes 1 and
+// the interpreter's not-found answer are found at once, found by the path
+// retry, or not found, as the machine holds the program and the suite's
+// paths. Each time the step runs the command is a node of its own.
+TEST_F(Exploring, ASuiteCommandIsFoundAtOnceByThePathRetryOrNotAtAll) {
+    const std::string firstKey = "SOFTWARE\\Brandvik\\Corvane Suite\\Quorlix\\Path";
+    const std::string secondKey = "SOFTWARE\\Brandvik Kelmsworth\\Quorlix\\Path";
+    const struct {
+        const char* name;
+        const char* command;
+        std::vector<std::string> keys;  // the registry values that name the empty directory suite/
+        const char* programIn;          // where QuorlixTool.exe lies: the job's directory, suite/ or nowhere
+        // For each time the step runs the command, what the lookup makes of 0, 1 and the not-found answer.
+        std::vector<std::string> lookups;
+    } cases[] = {
+        {"no suite path", "QuorlixTool.exe /S", {}, "", {"found at once, not found, not found"}},
+        {"the suite's path, no program there",
+         "quorlixtool.exe /S",
+         {firstKey},
+         "",
+         {"found at once, path retry, path retry", "found by the path retry, not found, not found"}},
+        {"the program in the suite's directory",
+         "QuorlixTool.exe /S",
+         {firstKey},
+         "suite",
+         {"found at once, path retry, path retry",
+          "found by the path retry, found by the path retry, found by the path retry"}},
+        {"the program where the job runs",
+         "QuorlixTool.exe /S",
+         {firstKey},
+         ".",
+         {"found at once, found at once, found at once"}},
+        {"both suite paths, no program there",
+         "QuorlixTool.exe /S",
+         {firstKey, secondKey},
+         "",
+         {"found at once, path retry, path retry", "found by the path retry, path retry, path retry",
+          "found by the path retry, not found, not found"}},
+        {"no suite command", "OtherTool.exe /S", {firstKey}, "", {"found at once, not found, not found"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulateOptions options =
+            Options({"0 000 flag abort_ne 0", std::string("0 000 ") + c.command, "0 000 next.exe"});
+        fs::create_directories(dir_ / "suite");
+        for (const std::string& key : c.keys) options.registry.emplace_back(key, PathOf("suite"));
+        if (*c.programIn != '\0') WriteFile(std::string(c.programIn) + "/QuorlixTool.exe", "tool\n");
+        const Exploration exploration = Explored(options);
+        const std::vector<const ExploredNode*> tries = NodesOfLine(exploration, kFirstRecordLine + 1);
+        std::vector<std::string> lookups;
+        for (const ExploredNode* node : tries) {
+            EXPECT_EQ(node->rerun, static_cast<int>(lookups.size()));
+            std::map<std::uint32_t, const ExploredClass*> byCode;
+            for (const ExploredClass& tried : node->classes) byCode[tried.codes.representative] = &tried;
+            std::string shown;
+            for (const std::uint32_t code : {0u, 1u, kNotFound}) {
+                ASSERT_EQ(byCode.count(code), 1u) << code;
+                const ExploredClass& tried = *byCode[code];
+                shown += std::string(shown.empty() ? "" : ", ") + LookupName(tried.lookup);
+                // A rerun's node follows the classes that lead to it; 666 aborts.
+                if (tried.lookup == Lookup::PathRetry) {
+                    ASSERT_FALSE(tried.next.end);
+                    EXPECT_EQ(exploration.nodes[tried.next.index].rerun, node->rerun + 1);
+                }
+                if (tried.lookup == Lookup::NotFound) {
+                    EXPECT_EQ(ClassAction(tried.outcome), "abort");
+                }
+            }
+            lookups.push_back(shown);
+        }
+        EXPECT_EQ(lookups, c.lookups);
+        // Found by the path retry with 0, the job goes on to the next command.
+        if (tries.size() > 1) {
+            const ExploredClass& zero = tries.back()->classes.front();
+            ASSERT_FALSE(zero.next.end);
+            EXPECT_EQ(exploration.nodes[zero.next.index].line, kFirstRecordLine + 2);
+            const std::vector<PathStep> path = ExamplePath(exploration, zero.next);
+            ASSERT_EQ(path.size(), tries.size());
+            EXPECT_EQ(path.back(), (PathStep{kFirstRecordLine + 1, static_cast<int>(tries.size()) - 1, 0}));
+        }
+        fs::remove_all(dir_ / "suite");
+        fs::remove(dir_ / "QuorlixTool.exe");
+    }
 }
 
 // --runs bounds the runs of a path; a path cut after a restart now is said.
@@ -222,15 +309,14 @@ protected:
 };
 
 TEST_F(ExploringTheInstallersJobs, EachRowEndsAsTheRunnerEndsWithItsCode) {
-    const fs::path examples = fs::path(OSTMERROW_SOURCE_DIR) / "examples" / "installers";
-    for (const char* job :
-         {"restart-later-or-now", "restart-now-and-resume", "rules-lost-after-restart", "quoting-and-uninstall"}) {
+    for (const auto& example : fs::directory_iterator(fs::path(OSTMERROW_SOURCE_DIR) / "examples" / "installers")) {
+        const std::string job = example.path().filename().string();
         SCOPED_TRACE(job);
         const fs::path directory = dir_ / job;
         fs::create_directories(directory / "update");
-        fs::copy_file(examples / job / "gf.arg", directory / "gf.arg");
+        fs::copy_file(example.path() / "gf.arg", directory / "gf.arg");
         for (const char* installer : {"payload.msi", "needs-restart.msi", "fails.msi", "Setup Tool 1.0.exe"}) {
-            WriteFile(std::string(job) + "/update/" + installer, "installer\n");
+            WriteFile(job + "/update/" + installer, "installer\n");
         }
         SimulateOptions options;
         options.program = (directory / "Ostmerrow.exe").string();
@@ -241,19 +327,20 @@ TEST_F(ExploringTheInstallersJobs, EachRowEndsAsTheRunnerEndsWithItsCode) {
         ASSERT_FALSE(exploration.nodes.empty());
         for (std::size_t n = 0; n < exploration.nodes.size(); ++n) {
             for (std::size_t c = 0; c < exploration.nodes[n].classes.size(); ++c) {
-                auto path = ExamplePath(exploration, {false, n});
-                path.emplace_back(exploration.nodes[n].line, exploration.nodes[n].classes[c].codes.representative);
+                std::vector<PathStep> path = ExamplePath(exploration, {false, n});
+                const ExploredNode& row = exploration.nodes[n];
+                path.push_back({row.line, row.rerun, row.classes[c].codes.representative});
                 ExploreTarget next = exploration.nodes[n].classes[c].next;
                 while (!next.end) {
                     const ExploredNode& node = exploration.nodes[next.index];
-                    path.emplace_back(node.line, node.classes[0].codes.representative);
+                    path.push_back({node.line, node.rerun, node.classes[0].codes.representative});
                     next = node.classes[0].next;
                 }
                 SimulateOptions given = options;
                 given.explore = false;
                 given.runs = exploration.runs;
-                for (const auto& [line, code] : path) {
-                    given.codes.push_back({std::to_string(line), static_cast<std::int32_t>(code)});
+                for (const PathStep& step : path) {
+                    given.codes.push_back({std::to_string(step.line), static_cast<std::int32_t>(step.code)});
                 }
                 Runs runs;
                 Simulate(given, runs);
