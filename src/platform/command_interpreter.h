@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -43,10 +44,8 @@ inline bool IsCmdInternalCommand(std::string_view command) {
         "mklink", "move",  "path",     "pause", "popd",  "prompt", "pushd", "rd",   "rem",  "ren",    "rename",
         "rmdir",  "set",   "setlocal", "shift", "start", "time",   "title", "type", "ver",  "verify", "vol"};
     const std::string_view word = FirstWord(command, " \t/\\(,;=+");
-    for (std::string_view name : kInternal) {
-        if (SameIgnoringCase(word, name)) return true;
-    }
-    return false;
+    return std::any_of(std::begin(kInternal), std::end(kInternal),
+                       [word](std::string_view name) { return SameIgnoringCase(word, name); });
 }
 
 /// POSIX rule: true when the command begins with a built-in or a reserved
@@ -62,10 +61,7 @@ inline bool IsShellBuiltin(std::string_view command) {
         "kill",    "local",    "printf", "pwd",  "read",   "readonly", "return",  "set",   "shift", "test", "then",
         "times",   "trap",     "true",   "type", "ulimit", "umask",    "unalias", "unset", "until", "wait", "while"};
     const std::string_view word = FirstWord(command, " \t\n;&|()<>");
-    for (std::string_view name : kBuiltin) {
-        if (name == word) return true;
-    }
-    return false;
+    return std::find(std::begin(kBuiltin), std::end(kBuiltin), word) != std::end(kBuiltin);
 }
 
 /// POSIX rule: the command /bin/sh runs for `line`, as far as its program
