@@ -104,7 +104,7 @@ bool CommandCanBeFound(const std::string& command) {
     // The command the interpreter runs: cmd strips the quotes of some lines,
     // `call` and `cmd /c` run what follows them, the shell removes its quoting;
     // both pass over the blanks and tabs before it.
-    const platform::InterpreterRules interpreter = platform::InterpreterOfThisSystem();
+    const platform::InterpreterRules& interpreter = platform::InterpreterOfThisSystem();
     const std::string runs = platform::InterpreterRunsText(interpreter, command, NamesProgram, EnvironmentVariable);
     const std::string text = runs.substr(std::min(runs.find_first_not_of(kBlanks), runs.size()));
     if (platform::IsInterpreterCommand(interpreter, text)) return true;

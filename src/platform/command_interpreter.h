@@ -290,8 +290,9 @@ inline InterpreterRules HostRules(std::size_t lineLimit) {
     return {"host", Interpreter::Shell, lineLimit, kShellNotFoundAnswer, true};
 }
 
-/// The rules of the system this program runs on, from its layer.
-InterpreterRules InterpreterOfThisSystem();
+/// The rules of the system this program runs on, from its layer: one value,
+/// made once.
+const InterpreterRules& InterpreterOfThisSystem();
 
 /// True when the command begins with one of the interpreter's own commands,
 /// which no path search finds: cmd's internal commands (copy, type, md ...,

@@ -268,7 +268,10 @@ bool SearchEnvironmentPath(const char* name, std::string* fullPath) {
 bool IsAbsoluteCommandPath(const char* programPart) { return HasSlashRoot(programPart); }
 // The stand-in's interpreter takes lines as the host's does, with the limit
 // of a system of 4 KiB pages.
-InterpreterRules InterpreterOfThisSystem() { return HostRules(4096 * 32 - 1); }
+const InterpreterRules& InterpreterOfThisSystem() {
+    static const InterpreterRules rules = HostRules(4096 * 32 - 1);
+    return rules;
+}
 bool GetEnvironmentValue(const char*, std::string*) {
     Fails("get environment");
     return false;

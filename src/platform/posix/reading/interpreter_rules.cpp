@@ -12,8 +12,9 @@ namespace platform {
 
 // /bin/sh is started with the line as one word, and Linux takes no word of
 // more than 32 pages, its terminating zero byte included (E2BIG).
-InterpreterRules InterpreterOfThisSystem() {
-    return HostRules(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) * 32 - 1);
+const InterpreterRules& InterpreterOfThisSystem() {
+    static const InterpreterRules rules = HostRules(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) * 32 - 1);
+    return rules;
 }
 
 int real::CommandLineStartError(const char* commandLine) {

@@ -8,9 +8,12 @@ namespace platform {
 
 // cmd.exe: see command_interpreter.h. The code page is the one every 8-bit
 // text of the program is converted with.
-InterpreterRules InterpreterOfThisSystem() {
-    InterpreterRules rules = WindowsProductRules();
-    rules.textIsUtf8 = GetACP() == CP_UTF8;
+const InterpreterRules& InterpreterOfThisSystem() {
+    static const InterpreterRules rules = [] {
+        InterpreterRules own = WindowsProductRules();
+        own.textIsUtf8 = GetACP() == CP_UTF8;
+        return own;
+    }();
     return rules;
 }
 
